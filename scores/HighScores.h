@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace zanto {
+
+class Settings;
+
+inline constexpr int32_t HighScoreRanks = 20;
+
+// The modal name prompt, behind an interface so the table's logic runs without a dialog.
+class NamePrompt {
+public:
+    virtual ~NamePrompt() = default;
+    // The entered name, or the pre-filled text when the player cancels.
+    virtual QString AskName(const QString& prefilled) = 0;
+};
+
+struct GameResult {
+    int32_t Score = 0;
+    int32_t Level = 0;
+    QString Time; // the text LbTime showed when the game ended
+};
+
+// The rank the result would take, 1 .. 20, or 21 when all twenty hold higher scores.
+int32_t FindHighScoreRank(const Settings& settings, int32_t score);
+
+// Ranks the result, asks for the name, makes room and stores it; sets newRank.
+// Returns true when an entry was made (the caller then shows the list).
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
+                    int32_t& newRank);
+
+// Removes the four keys of all twenty ranks and nothing else; sets newRank to -1.
+void ClearHighScores(Settings& settings, int32_t& newRank);
+
+} // namespace zanto
