@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+namespace zanto {
+
+class AlignLayout;
+
+// The control panel and what docking it touches.
+struct ControlPanelParts {
+    QWidget* Panel1 = nullptr;
+    AlignLayout* ClientLayout = nullptr; // lays out the window's client area (Panel1, Panel2)
+    AlignLayout* PanelLayout = nullptr;  // lays out Panel1's groups
+    // In the treatment order: Panel7, Panel8, Panel4, Panel5, Panel3.
+    std::array<QWidget*, 5> Groups{};
+};
+
+// Docks Panel1 on side (1 top, 2 bottom, 3 left, 4 right) and stacks or lines up its groups.
+void ArrangeControlPanel(const ControlPanelParts& parts, int32_t side);
+
+// The side code Panel1 is docked on now.
+int32_t ControlPanelSide(const ControlPanelParts& parts);
+
+// The side a drop at (x, y) on a paint box of width x height chooses, 0 for none.
+int32_t DropSide(int32_t x, int32_t y, int32_t width, int32_t height);
+
+} // namespace zanto
