@@ -7,6 +7,8 @@ zanto_packages=(
   libbenchmark-dev
   fonts-liberation
   xvfb xdotool x11-utils imagemagick
+  desktop-file-utils appstream dpkg-dev file
+  clang-14 libclang-rt-14-dev valgrind
 )
 
 zanto_install_missing() {

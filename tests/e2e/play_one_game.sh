@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Plays one whole game through the real program in a real X server with real key events:
+# F2, Enter until the name prompt appears, a typed name, Enter; then the list must be
+# shown, the window is closed from the menu, and the settings file must hold the result.
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_session.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  xvfb_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/zanto3d.ini" ] && od -c "$work/zanto3d.ini" | head -40 >&2; exit 1; }
+
+# The level rises at a landing in a new five-minute mark of the clock; keep the short game
+# clear of one so that it ends at level 2.
+into_mark=$(( $(date +%s) % 300 ))
+[ "$into_mark" -lt 240 ] || sleep $(( 302 - into_mark ))
+
+cp "$program" "$work/zanto3d"
+xvfb_start
+"$work/zanto3d" &
+app_pid=$!
+
+win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" F2
+
+# Each Enter drops the piece; the game ends after a few dozen drops on the default board.
+visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+prompt_up=
+for i in $(seq 1 400); do
+  xdotool key --clearmodifiers Return
+  sleep 0.05
+  if [ "$(visible_count)" -gt 1 ]; then prompt_up=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || fail "program ended during the game"
+done
+[ -n "$prompt_up" ] || fail "no name prompt after 400 drops"
+
+prompt=$(xdotool search --onlyvisible --pid "$app_pid" | grep -v "^$win\$" | head -n1)
+xdotool windowfocus --sync "$prompt"
+# The prompt starts with its pre-filled text selected, so typing replaces it.
+xdotool type --delay 20 "Erika Muster"
+xdotool key odiaeresis
+xdotool key Return
+for i in $(seq 1 100); do [ "$(visible_count)" -eq 1 ] && break; sleep 0.05; done
+[ "$(visible_count)" -eq 1 ] || fail "name prompt did not close"
+
+xdotool windowfocus --sync "$win"
+# The window closes from its own menu: Spiel, Beenden.
+xdotool key --window "$win" alt+s
+sleep 0.3
+xdotool key b
+for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "program did not end after Beenden"
+wait "$app_pid" || fail "program exited with an error"
+app_pid=
+
+ini="$work/zanto3d.ini"
+[ -f "$ini" ] || fail "no settings file beside the program"
+# Every line ends in CR LF: no LF without a CR before it, and the file ends in CR LF.
+crlf_lines=$(LC_ALL=C grep -c $'\r$' "$ini" || true)
+all_lines=$(LC_ALL=C wc -l < "$ini")
+[ "$crlf_lines" -eq "$all_lines" ] || fail "not every line ends in CR LF ($crlf_lines of $all_lines)"
+[ "$(tail -c 2 "$ini" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "file does not end in CR LF"
+
+text=$(tr -d '\r' < "$ini")
+expect() { grep -qx -- "$1" <<<"$text" || fail "missing line: $1"; }
+expect 'P1Align=3'
+expect 'FieldCount=5'
+expect 'Deep=10'
+expect 'Speed=1000'
+expect 'slLevel1=2'
+grep -qxE 'slScore1=[0-9]+' <<<"$text" || fail "no rank-1 score"
+grep -qxE 'slTime1=[0-9]{2}:[0-9]{2}:[0-9]{2}' <<<"$text" || fail "slTime1 is not hh:mm:ss"
+# The name is stored in Windows-1252: the o-umlaut is the single byte 0xF6.
+LC_ALL=C grep -q $'^slName1=Erika Muster\xf6\r$' "$ini" || fail "rank-1 name is not the typed one"
+# The four settings keep the order in which the save appends them.
+[ "$(grep -E '^(P1Align|FieldCount|Deep|Speed)=' <<<"$text" | cut -d= -f1 | tr '\n' ' ')" \
+  = "P1Align FieldCount Deep Speed " ] || fail "settings lines are not in order"
+echo "1 passed, 0 failed"

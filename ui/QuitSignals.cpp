@@ -1,0 +1,78 @@
+#include "QuitSignals.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <csignal>
+#include <stdexcept>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zanto {
+
+namespace {
+
+constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGINT, SIGHUP};
+
+// A signal handler may only touch these: the write end of the pipe and a flag.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t closeUnderWay = 0;
+
+extern "C" void OnQuitSignal(int signalNumber)
+{
+    if (closeUnderWay != 0)
+        _exit(QuitSignals::SecondSignalStatus(signalNumber));
+    closeUnderWay = 1;
+    const char byte = static_cast<char>(signalNumber);
+    // Nothing useful can be done about a failed write inside a handler.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent)
+    : QObject(parent)
+    , closeRequested_(std::move(closeRequested))
+{
+    if (signalPipe[0] >= 0)
+        throw std::logic_error("QuitSignals: only one instance may exist");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        throw std::runtime_error("QuitSignals: socketpair failed");
+    closeUnderWay = 0;
+
+    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &QuitSignals::ReadSignal);
+
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : HandledSignals)
+        ::sigaction(number, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int number : HandledSignals)
+        ::sigaction(number, &action, nullptr);
+    notifier_.reset();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+    closeUnderWay = 0;
+}
+
+void QuitSignals::ReadSignal()
+{
+    char byte = 0;
+    if (::read(signalPipe[0], &byte, 1) != 1)
+        return;
+    if (closeRequested_)
+        closeRequested_();
+}
+
+} // namespace zanto
