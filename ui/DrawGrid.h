@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QScrollBar>
+
+class QPainter;
+
+namespace zanto {
+
+// A grid whose cells the program paints: one fixed row and one fixed column that stay in
+// place, the other cells scrolled by whole rows and columns, lines between all cells and a
+// single current cell. Qt's item views bring models, selections and editors instead.
+class DrawGrid final : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit DrawGrid(QWidget* parent = nullptr);
+
+    int ColCount() const { return static_cast<int>(colWidths_.size()); }
+    int RowCount() const { return rowCount_; }
+    void SetColCount(int count);
+    void SetRowCount(int count);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    int DefaultRowHeight() const { return rowHeight_; }
+    void SetDefaultRowHeight(int height);
+
+    QColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(const QColor& colour);
+
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    int TopRow() const { return FixedRows + verticalScrollBar()->value(); }
+    int LeftCol() const { return FixedCols + horizontalScrollBar()->value(); }
+
+    // Where a cell lies in the viewport, an empty rectangle while it is scrolled away.
+    QRect CellRect(int col, int row) const;
+
+    static constexpr int FixedRows = 1;
+    static constexpr int FixedCols = 1;
+    static constexpr int LineWidth = 1;
+
+Q_SIGNALS:
+    // Sent for every visible cell after its background is filled; whatever the handler
+    // changes on the painter is undone afterwards.
+    void DrawCell(int col, int row, QRect rect, QPainter* canvas);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int ColLeft(int col) const; // -1 while scrolled away
+    int RowTop(int row) const;
+    void UpdateScrollRanges();
+    void MoveCurrent(int col, int row);
+
+    QList<int> colWidths_;
+    int rowCount_ = 0;
+    int rowHeight_ = 24;
+    int col_ = FixedCols;
+    int row_ = FixedRows;
+    QColor fixedColor_{Qt::lightGray};
+};
+
+} // namespace zanto

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+namespace zanto {
+
+// What comes with a mouse press: every button down at that moment (the one just pressed
+// included), the modifier keys and whether the press is the second one of a double click.
+struct ShiftState {
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Modifiers;
+    bool DoubleClick = false;
+};
+
+// A drawing surface that shows one picture at a place, and reports paint requests and mouse
+// presses the way the game wants them. Qt reports the second press of a double click as a
+// separate event and tells the button, not the state; both are folded into one press here.
+class PaintBox final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PaintBox(QWidget* parent = nullptr);
+
+    // Puts the picture on the screen before returning, so a fall of several layers within
+    // one handler shows every layer. During a paint request it only takes the picture.
+    void ShowFrame(const QImage& frame, QPoint topLeft);
+
+    const QImage& Frame() const { return frame_; }
+    QPoint FrameTopLeft() const { return topLeft_; }
+
+Q_SIGNALS:
+    // The platform wants the surface painted; a handler answers with ShowFrame.
+    void Paint();
+    void MouseDown(Qt::MouseButton button, zanto::ShiftState shift, int x, int y);
+    // A paint has put a picture on the screen.
+    void FramePainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void ReportPress(const QMouseEvent& event, bool doubleClick);
+
+    QImage frame_;
+    QPoint topLeft_;
+    bool painting_ = false;
+    bool frameFresh_ = false; // the picture was just handed over; the paint need not ask again
+};
+
+} // namespace zanto

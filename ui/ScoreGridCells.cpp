@@ -1,0 +1,70 @@
+#include "ScoreGridCells.h"
+
+#include "Settings.h"
+
+#include <array>
+
+namespace zanto {
+
+namespace {
+
+constexpr int CellInset = 2;
+
+} // namespace
+
+ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row)
+{
+    ScoreCell cell;
+    cell.Colour = QColor(0, 0, 0);
+    if (row == 0) {
+        static const std::array<QString, ScoreGridCols> headers{
+            QString(), QStringLiteral("Punkte"), QStringLiteral("Name"), QStringLiteral("Zeit"),
+            QStringLiteral("L")};
+        if (col >= 0 && col < ScoreGridCols)
+            cell.Text = headers[static_cast<std::size_t>(col)];
+        cell.Alignment = CellAlignment::Center;
+        return cell;
+    }
+    if (row == newRank)
+        cell.Colour = QColor(255, 0, 0);
+    const QString rank = QString::number(row);
+    cell.Alignment = CellAlignment::Right;
+    switch (col) {
+    case 0:
+        cell.Text = rank;
+        break;
+    case 1:
+        cell.Text = settings.ReadString(QStringLiteral("slScore") + rank);
+        break;
+    case 2:
+        cell.Text = settings.ReadString(QStringLiteral("slName") + rank);
+        cell.Alignment = CellAlignment::Left;
+        break;
+    case 3:
+        cell.Text = settings.ReadString(QStringLiteral("slTime") + rank);
+        break;
+    case 4:
+        cell.Text = settings.ReadString(QStringLiteral("slLevel") + rank);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+int CellTextX(int left, int width, int textWidth, CellAlignment alignment)
+{
+    const int innerLeft = left + CellInset;
+    const int innerWidth = width - 2 * CellInset;
+    switch (alignment) {
+    case CellAlignment::Left:
+        return innerLeft;
+    case CellAlignment::Right:
+        return innerLeft + innerWidth - textWidth;
+    case CellAlignment::Center:
+        return innerLeft + (innerWidth - textWidth) / 2;
+    }
+    return innerLeft;
+}
+
+} // namespace zanto

@@ -1,0 +1,115 @@
+#include "SpeedButtonPictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <numbers>
+
+namespace zanto {
+
+namespace {
+
+constexpr int Side = 16;
+
+// Drawn pointing up; the other directions are quarter turns about the centre.
+void PaintArrow(QPainter& painter, qreal degrees)
+{
+    const QPolygonF arrow{{8, 1}, {14.5, 7.5}, {10.5, 7.5}, {10.5, 14.5},
+                          {5.5, 14.5}, {5.5, 7.5}, {1.5, 7.5}};
+    QTransform turn;
+    turn.translate(8, 8).rotate(degrees).translate(-8, -8);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 0, 0));
+    painter.drawPolygon(turn.map(arrow));
+}
+
+// A ring open at the bottom whose head sits at its lower-left end; mirrored for the other one.
+void PaintRing(QPainter& painter, const QColor& colour, const QColor& shadow)
+{
+    const QPointF centre(7.5, 7.5);
+    const qreal radius = 5;
+    const qreal startDegrees = -60; // the lower-right end
+    const qreal spanDegrees = 290;  // over the top to the lower left
+    const qreal endDegrees = startDegrees + spanDegrees;
+
+    auto ringAt = [&](QPointF offset, const QColor& c) {
+        painter.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box(centre.x() - radius + offset.x(), centre.y() - radius + offset.y(),
+                         2 * radius, 2 * radius);
+        painter.drawArc(box, static_cast<int>(startDegrees * 16), static_cast<int>(spanDegrees * 16));
+
+        // A wedge at the end of the ring, pointing on along it.
+        const qreal a = endDegrees * std::numbers::pi / 180;
+        const QPointF tip = centre + offset + QPointF(radius * std::cos(a), -radius * std::sin(a));
+        const QPointF along(-std::sin(a), -std::cos(a)); // direction of travel on screen
+        const QPointF across(std::cos(a), -std::sin(a)); // outwards from the centre
+        QPainterPath wedge;
+        wedge.moveTo(tip + along * 3.5);
+        wedge.lineTo(tip + across * 3);
+        wedge.lineTo(tip - across * 3);
+        wedge.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c);
+        painter.drawPath(wedge);
+    };
+    ringAt(QPointF(1, 1), shadow);
+    ringAt(QPointF(0, 0), colour);
+}
+
+void PaintCheckMark(QPainter& painter)
+{
+    const QPolygonF tick{{2.5, 8}, {6, 12}, {13.5, 3}};
+    auto stroke = [&](QPointF offset, const QColor& c) {
+        painter.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(tick.translated(offset));
+    };
+    stroke(QPointF(1, 1), Qt::black);
+    stroke(QPointF(0, 0), QColor(255, 0, 0));
+}
+
+} // namespace
+
+QPixmap SpeedButtonPicture(int32_t tag)
+{
+    QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        switch (tag) {
+        case 1:
+            PaintArrow(painter, 270);
+            break;
+        case 2:
+            PaintArrow(painter, 0);
+            break;
+        case 3:
+            PaintArrow(painter, 90);
+            break;
+        case 4:
+            PaintArrow(painter, 180);
+            break;
+        case 5:
+            PaintRing(painter, QColor(255, 0, 0), QColor(128, 0, 0));
+            break;
+        case 6:
+            painter.translate(Side, 0);
+            painter.scale(-1, 1);
+            PaintRing(painter, QColor(0, 0, 255), QColor(0, 0, 128));
+            break;
+        case 0:
+            PaintCheckMark(painter);
+            break;
+        default:
+            break;
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace zanto

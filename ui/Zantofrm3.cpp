@@ -1,0 +1,560 @@
+#include "Zantofrm3.h"
+
+#include "ui_Zantofrm3.h"
+
+#include "AlignLayout.h"
+#include "AppIcon.h"
+#include "FormFonts.h"
+#include "HighScores.h"
+#include "NamePromptDialog.h"
+#include "Picking.h"
+#include "Settings.h"
+#include "SpeedButtonPictures.h"
+#include "VirtualKeys.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+
+namespace zanto {
+
+namespace {
+
+constexpr int DefaultPanelSide = 3; // left
+
+int32_t TagOf(const QObject* sender)
+{
+    return sender != nullptr ? sender->property("tag").toInt() : 0;
+}
+
+} // namespace
+
+TForm2::TForm2(QString settingsFileName, QWidget* parent)
+    : QMainWindow(parent)
+    , ui_(std::make_unique<Ui::TForm2>())
+    , settingsFileName_(std::move(settingsFileName))
+    , rules_(state_, *this, clock_, random_)
+{
+    ui_->setupUi(this);
+    ApplyFormFonts(this);
+    setWindowIcon(AppIcon());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1000);
+
+    // The panels align themselves the way the form says; Qt's box layouts have other rules.
+    clientLayout_ = new AlignLayout(ui_->ClientArea);
+    clientLayout_->AddWidget(ui_->Panel1, Align::Left);
+    clientLayout_->AddWidget(ui_->Panel2, Align::Client);
+    panelLayout_ = new AlignLayout(ui_->Panel1);
+    panelParts_.Panel1 = ui_->Panel1;
+    panelParts_.ClientLayout = clientLayout_;
+    panelParts_.PanelLayout = panelLayout_;
+    panelParts_.Groups = {ui_->Panel7, ui_->Panel8, ui_->Panel4, ui_->Panel5, ui_->Panel3};
+    for (QWidget* group : panelParts_.Groups)
+        panelLayout_->AddWidget(group, Align::None);
+    playAreaLayout_ = new AlignLayout(ui_->Panel2);
+    playAreaLayout_->AddWidget(ui_->PaintBox1, Align::Client);
+    playAreaLayout_->AddWidget(ui_->ScorePanel, Align::None);
+
+    for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
+                                ui_->SpeedButton5, ui_->SpeedButton6, ui_->SpeedButton7})
+        button->setIcon(SpeedButtonPicture(TagOf(button)));
+
+    // The design places the client area at 540 x 440 below the menu bar.
+    resize(540, 440 + ui_->MainMenu1->sizeHint().height());
+
+    const QString platform = QGuiApplication::platformName();
+    scanCodesAreXkb_ = platform.startsWith(QLatin1String("xcb")) || platform.startsWith(QLatin1String("wayland"));
+    traceFirstFrame_ = qEnvironmentVariable("ZANTO_TRACE_FIRST_FRAME") == QLatin1String("1");
+
+    BindEvents();
+    FormCreate(this);
+}
+
+TForm2::~TForm2()
+{
+    qApp->removeEventFilter(this);
+    // Destroying the window hides it first, so the settings are written before they go.
+    if (shown_ && !hidden_)
+        FormHide(this);
+    FormDestroy(this);
+}
+
+void TForm2::BindEvents()
+{
+    qApp->installEventFilter(this); // key preview, and the play area's resizes
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
+
+    connect(ui_->PaintBox1, &PaintBox::Paint, this, [this] { PaintBox1Paint(ui_->PaintBox1); });
+    connect(ui_->PaintBox1, &PaintBox::MouseDown, this,
+            [this](Qt::MouseButton button, ShiftState shift, int x, int y) {
+                PaintBox1MouseDown(ui_->PaintBox1, button, shift, x, y);
+            });
+    connect(ui_->PaintBox1, &PaintBox::FramePainted, this, [this] {
+        if (!traceFirstFrame_)
+            return;
+        traceFirstFrame_ = false;
+        std::fputs("first frame\n", stderr);
+        std::fflush(stderr);
+    });
+    // Docking: PaintBox1DragOver and PaintBox1DragDrop are bound here with the drag sources.
+
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
+                                ui_->SpeedButton5, ui_->SpeedButton7})
+        connect(button, &QToolButton::clicked, this, [this, button] { MoveButtonClick(button); });
+    connect(ui_->SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(ui_->SpeedButton6); });
+
+    // Every tick in the menus is set by the program; the toolkit's own flip on a click of a
+    // checkable item is undone before the handler runs.
+    auto bind = [this](QAction* item, void (TForm2::*handler)(QObject*)) {
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            if (item->isCheckable())
+                item->setChecked(!item->isChecked());
+            (this->*handler)(item);
+        });
+    };
+    bind(ui_->NeuesSpiel1, &TForm2::NeuesSpiel1Click);
+    bind(ui_->Pause1, &TForm2::Pause1Click);
+    bind(ui_->Punkteliste1, &TForm2::Punkteliste1Click);
+    bind(ui_->Info1, &TForm2::Info1Click);
+    connect(ui_->Beenden1, &QAction::triggered, this, &QWidget::close);
+    for (QAction* item : ui_->Felder1->actions())
+        bind(item, &TForm2::FieldCountClick);
+    for (QAction* item : ui_->Tiefe1->actions())
+        bind(item, &TForm2::DeepClick);
+    for (QAction* item : ui_->Geschwindigkeit1->actions())
+        bind(item, &TForm2::SpeedClick);
+
+    connect(ui_->ScoreGrid, &DrawGrid::DrawCell, this, [this](int col, int row, QRect rect, QPainter* canvas) {
+        ScoreGridDrawCell(ui_->ScoreGrid, col, row, rect, canvas);
+    });
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui_->Button1); });
+}
+
+// Start-up and shutdown
+
+void TForm2::FormCreate(QObject*)
+{
+    rules_.Create(*this);
+}
+
+void TForm2::FormShow(QObject*)
+{
+    SetupScoreGrid();
+    int32_t side = settings_->ReadInteger(QStringLiteral("P1Align"), DefaultPanelSide);
+    // Only an edited file holds another code.
+    if (side < 1 || side > 4)
+        side = DefaultPanelSide;
+    ArrangeControlPanel(panelParts_, side);
+    UpdateMenuChecks();
+}
+
+void TForm2::FormHide(QObject*)
+{
+    hidden_ = true;
+    if (!settings_)
+        return;
+    Settings& list = *settings_;
+    list.WriteString(QStringLiteral("P1Align"), QString::number(ControlPanelSide(panelParts_)));
+    list.WriteString(QStringLiteral("FieldCount"), QString::number(state_.FieldCount));
+    list.WriteString(QStringLiteral("Deep"), QString::number(state_.Deep));
+    list.WriteString(QStringLiteral("Speed"), QString::number(state_.Speed));
+    // A file that is there but could not be read at start holds what this run never saw.
+    if (loadResult_ != LoadResult::Unreadable)
+        SaveSettingsFile(list, settingsFileName_);
+}
+
+void TForm2::FormDestroy(QObject*)
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    Timer1->stop();
+    state_.Running = false;
+    renderer_.reset();
+    settings_.reset();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Restoring from the task bar shows the window again; only the first showing counts.
+    if (!event->spontaneous() && !shown_) {
+        shown_ = true;
+        FormShow(this);
+    }
+}
+
+void TForm2::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    // Minimising hides the window spontaneously; closing hides it for good.
+    if (!event->spontaneous() && shown_ && !hidden_)
+        FormHide(this);
+}
+
+// CreationHooks
+
+void TForm2::LoadSettings()
+{
+    settings_ = std::make_unique<Settings>();
+    loadResult_ = LoadSettingsFile(*settings_, settingsFileName_);
+}
+
+int32_t TForm2::ReadSettingInteger(std::string_view key, int32_t defaultValue)
+{
+    return settings_->ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
+}
+
+void TForm2::CreateBitmaps()
+{
+    renderer_ = std::make_unique<PitRenderer>(state_, *this);
+}
+
+void TForm2::LayoutBoard()
+{
+    Panel2Resize(nullptr);
+}
+
+// Events
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        PreviewKey(watched, *static_cast<QKeyEvent*>(event));
+    else if (event->type() == QEvent::Resize && watched == ui_->Panel2)
+        Panel2Resize(ui_->Panel2);
+    return false; // the key goes on to the control that has the focus
+}
+
+// Every key press for this window reaches FormKeyDown once, before the control with the
+// focus. The press is delivered to the focus widget first and then, if it ignores it, to its
+// parents; only that first delivery counts.
+void TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr || widget->window() != this)
+        return;
+    QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
+    if (widget != first || qobject_cast<QMenuBar*>(widget) != nullptr)
+        return;
+    uint16_t key = VirtualKeyOf(event, scanCodesAreXkb_);
+    FormKeyDown(this, key, event.modifiers());
+}
+
+void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
+{
+    switch (key) {
+    case vk::Return:
+        if (state_.Running)
+            SpeedButton6Click(nullptr);
+        else if (!ui_->ScorePanel->isHidden())
+            ui_->ScorePanel->hide();
+        else
+            Punkteliste1Click(nullptr);
+        break;
+    case vk::Prior:
+        rules_.PieceCommand(6);
+        break;
+    case vk::Next:
+        rules_.PieceCommand(5);
+        break;
+    case vk::Left:
+    case vk::Digit0 + 4:
+        rules_.PieceCommand(1);
+        break;
+    case vk::Up:
+    case vk::Digit0 + 8:
+        rules_.PieceCommand(2);
+        break;
+    case vk::Right:
+    case vk::Digit0 + 6:
+        rules_.PieceCommand(3);
+        break;
+    case vk::Down:
+    case vk::Digit0 + 2:
+        rules_.PieceCommand(4);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm2::Panel2Resize(QObject*)
+{
+    if (!renderer_)
+        return;
+    const bool quitting = quitting_ || QCoreApplication::closingDown();
+    renderer_->Panel2Resize(ui_->Panel2->width(), ui_->Panel2->height(), quitting);
+}
+
+void TForm2::PaintBox1Paint(QObject*)
+{
+    RedrawPit();
+}
+
+void TForm2::PaintBox1MouseDown(QObject*, Qt::MouseButton, ShiftState shift, int x, int y)
+{
+    if (!state_.Running)
+        return;
+    if (shift.Buttons.testFlag(Qt::RightButton)) {
+        rules_.PieceCommand(5);
+        return;
+    }
+    if (shift.Buttons.testFlag(Qt::MiddleButton)) {
+        rules_.PieceCommand(6);
+        return;
+    }
+    if (!shift.Buttons.testFlag(Qt::LeftButton))
+        return;
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    if (!PickColumn(state_, x - state_.BoardRect.Left, y - state_.BoardRect.Top, cellX, cellY))
+        return;
+    if (shift.DoubleClick) {
+        SpeedButton6Click(nullptr);
+        return;
+    }
+    state_.PieceX = cellX;
+    state_.PieceY = cellY;
+    rules_.ClampPiece();
+    rules_.UpdateOverlay();
+    RedrawPit();
+}
+
+void TForm2::Timer1Timer(QObject*)
+{
+    rules_.Tick();
+}
+
+void TForm2::MoveButtonClick(QObject* sender)
+{
+    rules_.PieceCommand(TagOf(sender));
+}
+
+void TForm2::SpeedButton6Click(QObject*)
+{
+    rules_.HardDrop();
+}
+
+void TForm2::NeuesSpiel1Click(QObject*)
+{
+    rules_.NewGame();
+}
+
+void TForm2::Pause1Click(QObject*)
+{
+    rules_.TogglePause();
+}
+
+void TForm2::Info1Click(QObject*)
+{
+    // The about box is shown here, modally, once its unit exists.
+}
+
+// Settings menus
+
+void TForm2::FieldCountClick(QObject* sender)
+{
+    state_.FieldCount = TagOf(sender);
+    Panel2Resize(nullptr);
+    RedrawPit();
+    UpdateMenuChecks();
+}
+
+void TForm2::DeepClick(QObject* sender)
+{
+    state_.Deep = TagOf(sender);
+    Panel2Resize(nullptr);
+    RedrawPit();
+    UpdateMenuChecks();
+}
+
+void TForm2::SpeedClick(QObject* sender)
+{
+    state_.Speed = TagOf(sender);
+    UpdateMenuChecks();
+}
+
+void TForm2::UpdateMenuChecks()
+{
+    const std::array<std::pair<QMenu*, int32_t>, 3> menus{{{ui_->Felder1, state_.FieldCount},
+                                                           {ui_->Tiefe1, state_.Deep},
+                                                           {ui_->Geschwindigkeit1, state_.Speed}}};
+    for (const auto& [menu, value] : menus)
+        for (QAction* item : menu->actions())
+            item->setChecked(TagOf(item) == value);
+}
+
+// The high-score view
+
+void TForm2::SetupScoreGrid()
+{
+    DrawGrid* grid = ui_->ScoreGrid;
+    // Measured in the surface's default font, the window's small one, not in the grid's own
+    // larger font: the rows and columns come out tight for the texts, as they always have.
+    const QFontMetrics small(font());
+    grid->SetDefaultRowHeight(small.height() + 8);
+    grid->SetRowCount(ScoreGridRows);
+    grid->SetColCount(ScoreGridCols);
+    const std::array<int, ScoreGridCols> letters{2, 8, 20, 7, 3};
+    for (int col = 0; col < ScoreGridCols; ++col)
+        grid->SetColWidth(col, small.horizontalAdvance(QString(letters[static_cast<std::size_t>(col)], QLatin1Char('W'))) + 4);
+    grid->SetFixedColor(QColor(0, 255, 0));
+    playAreaLayout_->SetAlign(ui_->ScorePanel, Align::Client);
+}
+
+void TForm2::Punkteliste1Click(QObject*)
+{
+    if (state_.Running && Timer1->isActive())
+        rules_.TogglePause();
+    ui_->ScorePanel->show();
+    ui_->ScoreGrid->setFocus();
+}
+
+void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter* canvas)
+{
+    if (!settings_ || canvas == nullptr)
+        return;
+    const bool fixed = col < DrawGrid::FixedCols || row < DrawGrid::FixedRows;
+    cell_ = CellCanvas{canvas, rect, fixed ? ui_->ScoreGrid->FixedColor() : ui_->ScoreGrid->palette().color(QPalette::Base),
+                       QColor(0, 0, 0)};
+    const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
+    cell_.TextColour = content.Colour;
+    DrawCellText(content.Text, content.Alignment);
+    cell_ = CellCanvas{};
+}
+
+void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
+{
+    if (cell_.Canvas == nullptr || text.isEmpty())
+        return;
+    QPainter& canvas = *cell_.Canvas;
+    canvas.setFont(ui_->ScoreGrid->font());
+    const QFontMetrics metrics(canvas.font());
+    const int x = CellTextX(cell_.Rect.left(), cell_.Rect.width(), metrics.horizontalAdvance(text), alignment);
+    const int y = cell_.Rect.top() + 2;
+    canvas.setClipRect(cell_.Rect);
+    canvas.setPen(cell_.TextColour);
+    canvas.setBackgroundMode(Qt::OpaqueMode);
+    canvas.setBackground(cell_.Background);
+    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void TForm2::Button1Click(QObject*)
+{
+    ClearHighScores(*settings_, state_.NewRank);
+    ui_->ScoreGrid->viewport()->update();
+}
+
+// GameHost
+
+void TForm2::RedrawPit()
+{
+    if (renderer_)
+        renderer_->RedrawPit();
+}
+
+void TForm2::EnterHighScore()
+{
+    if (namePrompt_ == nullptr) {
+        if (ownPrompt_ == nullptr)
+            ownPrompt_ = new NamePromptDialog(this);
+        namePrompt_ = ownPrompt_;
+    }
+    const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
+    if (zanto::EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
+        Punkteliste1Click(nullptr);
+    // The list may be on screen already (a drop that ended a paused game).
+    ui_->ScoreGrid->viewport()->update();
+}
+
+void TForm2::SetTimerEnabled(bool on)
+{
+    if (!on)
+        Timer1->stop();
+    else if (!Timer1->isActive())
+        Timer1->start();
+}
+
+bool TForm2::TimerEnabled() const
+{
+    return Timer1->isActive();
+}
+
+int32_t TForm2::TimerInterval() const
+{
+    return Timer1->interval();
+}
+
+void TForm2::SetTimerInterval(int32_t milliseconds)
+{
+    Timer1->setInterval(milliseconds);
+}
+
+void TForm2::SetSettingsMenuEnabled(bool on)
+{
+    ui_->Einstellungen1->menuAction()->setEnabled(on);
+}
+
+void TForm2::SetPauseChecked(bool on)
+{
+    ui_->Pause1->setChecked(on);
+}
+
+void TForm2::HideScorePanel()
+{
+    ui_->ScorePanel->hide();
+}
+
+namespace {
+
+void SetLabel(QLabel* label, const std::string& text)
+{
+    label->setText(QString::fromStdString(text));
+    label->adjustSize(); // labels size themselves to their text
+}
+
+} // namespace
+
+void TForm2::SetScoreText(const std::string& text)
+{
+    SetLabel(ui_->LbScore, text);
+}
+
+void TForm2::SetTimeText(const std::string& text)
+{
+    SetLabel(ui_->LbTime, text);
+}
+
+void TForm2::SetLevelText(const std::string& text)
+{
+    SetLabel(ui_->LbLevel, text);
+}
+
+void TForm2::SetSpeedText(const std::string& text)
+{
+    SetLabel(ui_->LbSpeed, text);
+}
+
+// FrameTarget
+
+void TForm2::ShowFrame(const QImage& frame, QPoint topLeft)
+{
+    ui_->PaintBox1->ShowFrame(frame, topLeft);
+}
+
+} // namespace zanto

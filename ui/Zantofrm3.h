@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Clock.h"
+#include "ControlPanel.h"
+#include "GameHost.h"
+#include "GameRules.h"
+#include "GameState.h"
+#include "PaintBox.h"
+#include "PitRenderer.h"
+#include "Random.h"
+#include "ScoreGridCells.h"
+#include "SettingsFile.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+class QTimer;
+
+namespace Ui {
+class TForm2;
+}
+
+namespace zanto {
+
+class AlignLayout;
+class NamePrompt;
+class NamePromptDialog;
+class Settings;
+
+// The main window, Form2: it owns the game for the whole run and is where the rules, the pit
+// view, the settings and the high scores meet. Each event of the window and its components
+// goes to one handler named after it; the sender comes first, as in every handler here.
+class TForm2 final : public QMainWindow, public GameHost, public CreationHooks, public FrameTarget {
+    Q_OBJECT
+
+public:
+    // The settings file is read here, in FormCreate; the window is not shown yet.
+    explicit TForm2(QString settingsFileName, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    // The form's components, by their names.
+    Ui::TForm2& Form() const { return *ui_; }
+    QTimer* Timer1 = nullptr;
+
+    GameState& State() { return state_; }
+    GameRules& Rules() { return rules_; }
+    Settings& SettingsList() { return *settings_; }
+    const ControlPanelParts& PanelParts() const { return panelParts_; }
+    const PitRenderer* Renderer() const { return renderer_.get(); }
+
+    // The name prompt after a game; the window's own dialog unless one is given (tests).
+    void SetNamePrompt(NamePrompt* prompt) { namePrompt_ = prompt; }
+
+    // Handlers
+    void FormCreate(QObject* sender);
+    void FormShow(QObject* sender);
+    void FormHide(QObject* sender);
+    void FormDestroy(QObject* sender);
+    void FormKeyDown(QObject* sender, uint16_t& key, Qt::KeyboardModifiers shift);
+    void Panel2Resize(QObject* sender);
+    void PaintBox1Paint(QObject* sender);
+    void PaintBox1MouseDown(QObject* sender, Qt::MouseButton button, ShiftState shift, int x, int y);
+    void Timer1Timer(QObject* sender);
+    void MoveButtonClick(QObject* sender);
+    void SpeedButton6Click(QObject* sender);
+    void NeuesSpiel1Click(QObject* sender);
+    void Pause1Click(QObject* sender);
+    void Punkteliste1Click(QObject* sender);
+    void Info1Click(QObject* sender);
+    void FieldCountClick(QObject* sender);
+    void DeepClick(QObject* sender);
+    void SpeedClick(QObject* sender);
+    void ScoreGridDrawCell(QObject* sender, int col, int row, QRect rect, QPainter* canvas);
+    void Button1Click(QObject* sender);
+
+    void SetupScoreGrid();
+    void UpdateMenuChecks();
+    void DrawCellText(const QString& text, CellAlignment alignment);
+
+    // GameHost
+    void RedrawPit() override;
+    void EnterHighScore() override;
+    void SetTimerEnabled(bool on) override;
+    bool TimerEnabled() const override;
+    int32_t TimerInterval() const override;
+    void SetTimerInterval(int32_t milliseconds) override;
+    void SetSettingsMenuEnabled(bool on) override;
+    void SetPauseChecked(bool on) override;
+    void HideScorePanel() override;
+    void SetScoreText(const std::string& text) override;
+    void SetTimeText(const std::string& text) override;
+    void SetLevelText(const std::string& text) override;
+    void SetSpeedText(const std::string& text) override;
+
+    // CreationHooks
+    void LoadSettings() override;
+    int32_t ReadSettingInteger(std::string_view key, int32_t defaultValue) override;
+    void CreateBitmaps() override;
+    void LayoutBoard() override;
+
+    // FrameTarget
+    void ShowFrame(const QImage& frame, QPoint topLeft) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BindEvents();
+    void PreviewKey(QObject* receiver, const QKeyEvent& event);
+
+    // The cell ScoreGridDrawCell is painting, for DrawCellText.
+    struct CellCanvas {
+        QPainter* Canvas = nullptr;
+        QRect Rect;
+        QColor Background;
+        QColor TextColour;
+    };
+
+    std::unique_ptr<Ui::TForm2> ui_;
+    QString settingsFileName_;
+    LoadResult loadResult_ = LoadResult::Missing;
+
+    GameState state_;
+    SystemClock clock_;
+    MersenneRandom random_;
+    GameRules rules_;
+    std::unique_ptr<PitRenderer> renderer_; // FrameBitmap, WallsBitmap and StackBitmap
+    std::unique_ptr<Settings> settings_;
+
+    AlignLayout* clientLayout_ = nullptr;
+    AlignLayout* panelLayout_ = nullptr;
+    AlignLayout* playAreaLayout_ = nullptr;
+    ControlPanelParts panelParts_;
+
+    NamePrompt* namePrompt_ = nullptr;
+    NamePromptDialog* ownPrompt_ = nullptr;
+    CellCanvas cell_;
+
+    bool shown_ = false;
+    bool hidden_ = false;
+    bool destroyed_ = false;
+    bool quitting_ = false;
+    bool scanCodesAreXkb_ = false;
+    bool traceFirstFrame_ = false;
+};
+
+} // namespace zanto

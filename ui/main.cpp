@@ -1,0 +1,26 @@
+// 3d-Zanto: the entry routine.
+
+#include "QuitSignals.h"
+#include "SettingsFile.h"
+#include "ZantoApplication.h"
+#include "Zantofrm3.h"
+
+int main(int argc, char** argv)
+{
+    // The program takes no arguments: the toolkit sees only the program's own name, so none
+    // of its options can slip in either.
+    int toolkitArgc = argc > 0 ? 1 : 0;
+    zanto::ZantoApplication application(toolkitArgc, argv);
+
+    // The first window made is the main one; closing it ends the program.
+    zanto::TForm2 form2(zanto::SettingsFileName(QCoreApplication::applicationFilePath()));
+
+    // The about box is created here, hidden, once its unit exists.
+
+    // A signal to end closes the window the normal way, so the settings are still written.
+    zanto::QuitSignals quitSignals([&form2] { form2.close(); });
+
+    form2.show();
+    return application.exec();
+    // Leaving main destroys the window: FormHide has run at the close, FormDestroy follows.
+}
