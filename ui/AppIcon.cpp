@@ -9,10 +9,18 @@ namespace zanto {
 
 namespace {
 
+// The icon's grid: 32 units, lines one unit wide on the half units, so the 32-pixel icon
+// comes out crisp and the other sizes keep its proportions.
 constexpr qreal Units = 32;
-constexpr qreal FloorLow = 10;  // the floor square runs from 10 to 22 units
-constexpr qreal FloorHigh = 22;
-constexpr qreal FloorCell = (FloorHigh - FloorLow) / 3;
+constexpr qreal Rim = 0.5;
+constexpr qreal FloorLow = 8.5;
+constexpr qreal FloorCell = 5;
+constexpr qreal FloorHigh = FloorLow + 3 * FloorCell;
+
+QRectF Square(qreal low)
+{
+    return QRectF(QPointF(low, low), QPointF(Units - low, Units - low));
+}
 
 } // namespace
 
@@ -24,37 +32,36 @@ QImage PaintAppIcon(int size)
         return image;
 
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, size > 32);
+    painter.setRenderHint(QPainter::Antialiasing, size != static_cast<int>(Units));
     painter.scale(size / Units, size / Units);
-    // Lines stay one pixel wide at every size, as in a small hand-drawn icon.
-    QPen line(Qt::black, 0);
-    painter.setPen(line);
+    painter.setPen(QPen(Qt::black, 1));
 
-    // The walls: rings in alternating greys, each a square nearer the floor.
-    const std::array<QColor, 3> rings{QColor(192, 192, 192), QColor(128, 128, 128),
-                                      QColor(192, 192, 192)};
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        const qreal inset = static_cast<qreal>(i) * FloorLow / static_cast<qreal>(rings.size());
-        painter.setBrush(rings[i]);
-        painter.drawRect(QRectF(inset, inset, Units - 1 - 2 * inset, Units - 1 - 2 * inset));
+    // The walls: rings in alternating greys, narrower towards the floor as they go deeper.
+    const std::array<std::pair<qreal, QColor>, 3> rings{{{Rim, QColor(192, 192, 192)},
+                                                         {3.5, QColor(128, 128, 128)},
+                                                         {6.5, QColor(192, 192, 192)}}};
+    for (const auto& [low, colour] : rings) {
+        painter.setBrush(colour);
+        painter.drawRect(Square(low));
     }
 
     // The corners of the pit, from the rim down to the floor.
-    const qreal rim = Units - 1;
-    painter.drawLine(QPointF(0, 0), QPointF(FloorLow, FloorLow));
-    painter.drawLine(QPointF(rim, 0), QPointF(FloorHigh - 1, FloorLow));
-    painter.drawLine(QPointF(0, rim), QPointF(FloorLow, FloorHigh - 1));
-    painter.drawLine(QPointF(rim, rim), QPointF(FloorHigh - 1, FloorHigh - 1));
+    const qreal far = Units - Rim;
+    const qreal floorFar = Units - FloorLow;
+    painter.drawLine(QPointF(Rim, Rim), QPointF(FloorLow, FloorLow));
+    painter.drawLine(QPointF(far, Rim), QPointF(floorFar, FloorLow));
+    painter.drawLine(QPointF(Rim, far), QPointF(FloorLow, floorFar));
+    painter.drawLine(QPointF(far, far), QPointF(floorFar, floorFar));
 
     // The floor grid with two settled cubes.
     for (int x = 0; x < 3; ++x) {
         for (int y = 0; y < 3; ++y) {
-            const bool cube = (y == 1 && x >= 1);
-            painter.setBrush(cube ? QColor(Qt::red) : QColor(Qt::white));
-            painter.drawRect(QRectF(FloorLow + x * FloorCell, FloorLow + y * FloorCell,
-                                    FloorCell - (x == 2 ? 1 : 0), FloorCell - (y == 2 ? 1 : 0)));
+            const bool cube = y == 1 && x >= 1;
+            painter.setBrush(cube ? QColor(255, 0, 0) : QColor(255, 255, 255));
+            painter.drawRect(QRectF(FloorLow + x * FloorCell, FloorLow + y * FloorCell, FloorCell, FloorCell));
         }
     }
+    static_assert(FloorHigh == Units - FloorLow, "the floor sits in the middle");
     return image;
 }
 

@@ -50,7 +50,8 @@ NamePromptDialog::NamePromptDialog(QWidget* parent)
     , ok_(new QPushButton(QStringLiteral("OK"), this))
     , cancel_(new QPushButton(QStringLiteral("Abbrechen"), this))
 {
-    setWindowTitle(QString());
+    // Qt fills an empty title bar with the program's name; a blank keeps it empty.
+    setWindowTitle(QStringLiteral(" "));
     setModal(true);
 
     auto* prompt = new QLabel(QStringLiteral("Name"), this);

@@ -32,8 +32,8 @@ void PaintRing(QPainter& painter, const QColor& colour, const QColor& shadow)
 {
     const QPointF centre(7.5, 7.5);
     const qreal radius = 5;
-    const qreal startDegrees = -60; // the lower-right end
-    const qreal spanDegrees = 290;  // over the top to the lower left
+    const qreal startDegrees = -65; // the lower-right end
+    const qreal spanDegrees = 265;  // over the top to the lower left, leaving room for the head
     const qreal endDegrees = startDegrees + spanDegrees;
 
     auto ringAt = [&](QPointF offset, const QColor& c) {
@@ -49,9 +49,9 @@ void PaintRing(QPainter& painter, const QColor& colour, const QColor& shadow)
         const QPointF along(-std::sin(a), -std::cos(a)); // direction of travel on screen
         const QPointF across(std::cos(a), -std::sin(a)); // outwards from the centre
         QPainterPath wedge;
-        wedge.moveTo(tip + along * 3.5);
-        wedge.lineTo(tip + across * 3);
-        wedge.lineTo(tip - across * 3);
+        wedge.moveTo(tip + along * 4.5);
+        wedge.lineTo(tip + across * 3.5);
+        wedge.lineTo(tip - across * 3.5);
         wedge.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(c);

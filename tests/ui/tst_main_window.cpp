@@ -1,0 +1,723 @@
+#include "DrawGrid.h"
+#include "HighScores.h"
+#include "PaintBox.h"
+#include "Picking.h"
+#include "Projection.h"
+#include "Settings.h"
+#include "Zantofrm3.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using zanto::GameState;
+using zanto::ShiftState;
+using zanto::TForm2;
+
+namespace {
+
+// Answers the name prompt and notes what the game looked like when it was asked.
+class FakePrompt final : public zanto::NamePrompt {
+public:
+    QString Answer;
+    QStringList Asked;
+    bool RunningWhenAsked = true;
+    bool TimerWhenAsked = true;
+    std::function<void()> OnAsk;
+
+    QString AskName(const QString& prefilled) override
+    {
+        Asked << prefilled;
+        if (OnAsk)
+            OnAsk();
+        return Answer;
+    }
+};
+
+// The parts of GameState that input commands change.
+struct PieceView {
+    zanto::PieceGrid Piece;
+    int32_t PieceX = 0;
+    int32_t PieceY = 0;
+    int32_t PieceLayer = 0;
+    int32_t Score = 0;
+    bool operator==(const PieceView&) const = default;
+};
+
+PieceView ViewOf(const GameState& s)
+{
+    return {s.Piece, s.PieceX, s.PieceY, s.PieceLayer, s.Score};
+}
+
+char* toString(const PieceView& v)
+{
+    QString text = QStringLiteral("x %1 y %2 layer %3 score %4 cells").arg(v.PieceX).arg(v.PieceY).arg(v.PieceLayer).arg(v.Score);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            if (v.Piece[x][y] != 0)
+                text += QStringLiteral(" (%1,%2)").arg(x).arg(y);
+    return qstrdup(text.toUtf8().constData());
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString ini_;
+    FakePrompt prompt_;
+    std::unique_ptr<TForm2> form_;
+
+    void WriteIni(const QStringList& lines)
+    {
+        QFile file(ini_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString& line : lines)
+            file.write(line.toLatin1() + "\r\n");
+    }
+
+    QStringList IniLines() const
+    {
+        QFile file(ini_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    TForm2& Start(bool show = true)
+    {
+        form_ = std::make_unique<TForm2>(ini_);
+        form_->SetNamePrompt(&prompt_);
+        if (show) {
+            form_->show();
+            form_->activateWindow();
+            [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
+        }
+        return *form_;
+    }
+
+    template <typename T>
+    T* Get(const char* name) const
+    {
+        T* child = form_->findChild<T*>(QLatin1String(name));
+        if (child == nullptr)
+            qFatal("no component %s", name);
+        return child;
+    }
+
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(form_->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    QWidget* ScorePanel() const { return Get<QWidget>("ScorePanel"); }
+    bool ListShown() const { return !ScorePanel()->isHidden(); }
+
+    // Where a press on the paint box hits the column (x, y) as it stands.
+    QPoint ColumnPoint(int32_t x, int32_t y) const
+    {
+        const GameState& s = form_->State();
+        zanto::CubeCorners corners;
+        zanto::PlaceCube(corners, s.FieldCount, x, y, zanto::ColumnTop(s, x, y));
+        const auto projection = zanto::Projection::Of(s);
+        const zanto::Pixel a = zanto::ProjectPoint(corners[7], projection);
+        const zanto::Pixel b = zanto::ProjectPoint(corners[2], projection);
+        return QPoint(s.BoardRect.Left + (a.X + b.X) / 2, s.BoardRect.Top + (a.Y + b.Y) / 2);
+    }
+
+    // A game ended by hard drops, which lands every piece in the middle column.
+    void PlayToGameOver(bool newGame = true)
+    {
+        if (newGame)
+            form_->NeuesSpiel1Click(nullptr);
+        for (int i = 0; i < 200 && form_->State().Running; ++i)
+            form_->SpeedButton6Click(nullptr);
+        QVERIFY(!form_->State().Running);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        ini_ = dir_->filePath(QStringLiteral("zanto3d.ini"));
+        prompt_ = FakePrompt{};
+        prompt_.Answer = QStringLiteral("Tester");
+    }
+
+    void cleanup() { form_.reset(); }
+
+    void startupTakesTheSettingsWithDefaultsAndBounds_data()
+    {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<int>("fieldCount");
+        QTest::addColumn<int>("deep");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("no file") << QStringList{} << 5 << 10 << 1000
+                                 << QStringList{"N5x51", "N101", "mittel1"};
+        QTest::newRow("values no item offers")
+            << QStringList{"FieldCount=7", "Deep=2", "Speed=1200"} << 7 << 3 << 1200 << QStringList{};
+        QTest::newRow("hex and the largest items")
+            << QStringList{"FieldCount=$B", "Deep=20", "Speed=800"} << 11 << 20 << 800
+            << QStringList{"N13x131", "N201", "schnell1"};
+        QTest::newRow("beyond what the pit holds")
+            << QStringList{"FieldCount=40", "Deep=99", "Speed=1600"} << 19 << 20 << 1600
+            << QStringList{"N201", "langsam1"};
+        QTest::newRow("malformed") << QStringList{"FieldCount=abc", "Deep= 12x", "Speed="} << 5 << 10 << 1000
+                                   << QStringList{"N5x51", "N101", "mittel1"};
+    }
+
+    void startupTakesTheSettingsWithDefaultsAndBounds()
+    {
+        QFETCH(QStringList, file);
+        QFETCH(int, fieldCount);
+        QFETCH(int, deep);
+        QFETCH(int, speed);
+        QFETCH(QStringList, ticked);
+        if (!file.isEmpty())
+            WriteIni(file);
+        TForm2& form = Start();
+        const GameState& s = form.State();
+        QCOMPARE(s.FieldCount, fieldCount);
+        QCOMPARE(s.Deep, deep);
+        QCOMPARE(s.Speed, speed);
+        QCOMPARE(s.EyeDistance, 5);
+        QCOMPARE(s.NewRank, -1);
+        QVERIFY(!s.Running);
+
+        QStringList ticks;
+        for (const char* menu : {"Felder1", "Tiefe1", "Geschwindigkeit1"})
+            for (QAction* item : Get<QMenu>(menu)->actions())
+                if (item->isChecked())
+                    ticks << item->objectName();
+        QCOMPARE(ticks, ticked);
+
+        // The start-up status, never the labels' design captions.
+        QCOMPARE(Get<QLabel>("LbScore")->text(), QStringLiteral("0"));
+        QCOMPARE(Get<QLabel>("LbTime")->text(), QString());
+        QCOMPARE(Get<QLabel>("LbSpeed")->text(), QStringLiteral("999"));
+        QVERIFY(!ListShown());
+        QVERIFY(Get<QMenu>("Einstellungen1")->menuAction()->isEnabled());
+    }
+
+    void controlPanelKeepsItsThicknessAndThePlayAreaTakesTheRest_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("design size") << QSize(540, 440);
+        QTest::newRow("low") << QSize(400, 250);
+        QTest::newRow("wide") << QSize(900, 600);
+    }
+
+    void controlPanelKeepsItsThicknessAndThePlayAreaTakesTheRest()
+    {
+        QFETCH(QSize, client);
+        TForm2& form = Start();
+        QWidget* area = Get<QWidget>("ClientArea");
+        form.resize(client.width(), client.height() + (form.height() - area->height()));
+        QTRY_COMPARE(area->size(), client);
+
+        QWidget* panel1 = Get<QWidget>("Panel1");
+        QWidget* panel2 = Get<QWidget>("Panel2");
+        QCOMPARE(panel1->geometry(), QRect(0, 0, 97, client.height()));
+        QCOMPARE(panel2->geometry(), QRect(97, 0, client.width() - 97, client.height()));
+        // Stacked from the top: move, turn and drop, points, time, level; 99 pixels each,
+        // and what the panel cannot hold is cut off.
+        int top = 1;
+        for (const char* group : {"Panel3", "Panel5", "Panel4", "Panel8", "Panel7"}) {
+            QCOMPARE(Get<QWidget>(group)->geometry(), QRect(1, top, 95, 99));
+            top += 99;
+        }
+        // The board square follows the play area.
+        const zanto::BoardLayout layout = zanto::ComputeBoardLayout(panel2->width(), panel2->height(), 5);
+        QCOMPARE(form.State().CellSize, layout.CellSize);
+        QCOMPARE(form.State().BoardRect, layout.BoardRect);
+        QVERIFY(Get<QWidget>("LbSpeed")->geometry().top() >= Get<QWidget>("Panel4")->height());
+    }
+
+    void settingsItemsSetTheirValueAndTickOnlyThemselves_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("fieldCount");
+        QTest::addColumn<int>("deep");
+        QTest::addColumn<int>("speed");
+        const struct {
+            const char* name;
+            int f, d, s;
+        } rows[] = {{"N3x31", 3, 10, 1000},  {"N5x51", 5, 10, 1000},   {"N9x91", 9, 10, 1000},
+                    {"N13x131", 11, 10, 1000}, {"N81", 5, 8, 1000},      {"N101", 5, 10, 1000},
+                    {"N121", 5, 12, 1000},   {"N141", 5, 14, 1000},    {"N161", 5, 16, 1000},
+                    {"N201", 5, 20, 1000},   {"langsam1", 5, 10, 1600}, {"mittel1", 5, 10, 1000},
+                    {"schnell1", 5, 10, 800}};
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.f << row.d << row.s;
+    }
+
+    void settingsItemsSetTheirValueAndTickOnlyThemselves()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, fieldCount);
+        QFETCH(int, deep);
+        QFETCH(int, speed);
+        TForm2& form = Start();
+        const int wallsBefore = form.Renderer()->WallsRebuilds();
+        auto* action = form.findChild<QAction*>(item);
+        QVERIFY(action != nullptr);
+        action->trigger();
+        QCOMPARE(form.State().FieldCount, fieldCount);
+        QCOMPARE(form.State().Deep, deep);
+        QCOMPARE(form.State().Speed, speed);
+        const bool speedItem = speed != 1000 || item == QLatin1String("mittel1");
+        // A board or depth item lays the pit out again and repaints it at once.
+        QCOMPARE(form.Renderer()->WallsRebuilds() > wallsBefore, !speedItem);
+        for (const char* menu : {"Felder1", "Tiefe1", "Geschwindigkeit1"})
+            for (QAction* each : Get<QMenu>(menu)->actions()) {
+                const int value = each->property("tag").toInt();
+                const bool expected = value == (QLatin1String(menu) == QLatin1String("Felder1") ? fieldCount
+                                                : QLatin1String(menu) == QLatin1String("Tiefe1") ? deep
+                                                                                                  : speed);
+                QCOMPARE(each->isChecked(), expected);
+            }
+        // Choosing the same item again leaves the ticks as they are.
+        action->trigger();
+        QVERIFY(action->isChecked());
+    }
+
+    void keysGiveTheirCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("command"); // 0: nothing
+        const int none = Qt::NoModifier;
+        const int keypad = Qt::KeypadModifier;
+        QTest::newRow("left") << int(Qt::Key_Left) << none << 1;
+        QTest::newRow("up") << int(Qt::Key_Up) << none << 2;
+        QTest::newRow("right") << int(Qt::Key_Right) << none << 3;
+        QTest::newRow("down") << int(Qt::Key_Down) << none << 4;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << none << 5;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << none << 6;
+        QTest::newRow("digit 2") << int(Qt::Key_2) << none << 4;
+        QTest::newRow("digit 4") << int(Qt::Key_4) << none << 1;
+        QTest::newRow("digit 6") << int(Qt::Key_6) << none << 3;
+        QTest::newRow("digit 8") << int(Qt::Key_8) << none << 2;
+        QTest::newRow("keypad 2") << int(Qt::Key_2) << keypad << 0;
+        QTest::newRow("keypad 4") << int(Qt::Key_4) << keypad << 0;
+        QTest::newRow("keypad 6") << int(Qt::Key_6) << keypad << 0;
+        QTest::newRow("keypad 8") << int(Qt::Key_8) << keypad << 0;
+        QTest::newRow("keypad left") << int(Qt::Key_Left) << keypad << 1;
+        QTest::newRow("keypad page up") << int(Qt::Key_PageUp) << keypad << 6;
+        QTest::newRow("shift left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 1;
+        QTest::newRow("ctrl 6") << int(Qt::Key_6) << int(Qt::ControlModifier) << 3;
+        QTest::newRow("shift page down") << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << 5;
+        QTest::newRow("digit 5") << int(Qt::Key_5) << none << 0;
+        QTest::newRow("letter") << int(Qt::Key_A) << none << 0;
+        QTest::newRow("space") << int(Qt::Key_Space) << none << 0;
+        QTest::newRow("home") << int(Qt::Key_Home) << none << 0;
+    }
+
+    void keysGiveTheirCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, command);
+        WriteIni({"FieldCount=9"}); // room to move every way from the centre
+        TForm2& form = Start();
+        Key(Qt::Key_F2);
+        QVERIFY(form.State().Running);
+        // Paused, so no tick moves the piece meanwhile; commands still act.
+        Key(Qt::Key_F3);
+        QVERIFY(!form.Timer1->isActive());
+
+        // A shape that every command changes.
+        form.State().Piece = zanto::PieceGrid{};
+        form.State().Piece[0][0] = form.State().Piece[1][0] = form.State().Piece[1][1] = 1;
+        form.Rules().UpdateOverlay();
+
+        const GameState before = form.State();
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        const PieceView byKey = ViewOf(form.State());
+
+        form.State() = before;
+        if (command != 0)
+            form.Rules().PieceCommand(command);
+        QCOMPARE(byKey, ViewOf(form.State()));
+        if (command != 0)
+            QVERIFY(byKey != ViewOf(before));
+    }
+
+    void heldKeyRepeatsItsCommand()
+    {
+        WriteIni({"FieldCount=11"});
+        TForm2& form = Start();
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        const int32_t x = form.State().PieceX;
+        for (bool repeated : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), repeated);
+            QApplication::sendEvent(form.focusWidget() != nullptr ? form.focusWidget() : &form, &press);
+        }
+        QCOMPARE(form.State().PieceX, x - 3);
+    }
+
+    void enterDropsInAGameAndTogglesTheListBetweenGames()
+    {
+        TForm2& form = Start();
+        // Between games: shown, hidden, shown.
+        Key(Qt::Key_Return);
+        QVERIFY(ListShown());
+        QVERIFY(Get<zanto::DrawGrid>("ScoreGrid")->hasFocus());
+        Key(Qt::Key_Return); // the grid has the focus now; the window still sees the key first
+        QVERIFY(!ListShown());
+        Key(Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(ListShown());
+
+        Key(Qt::Key_F2);
+        QVERIFY(!ListShown());
+        const int32_t score = form.State().Score;
+        Key(Qt::Key_Return);
+        QVERIFY(form.State().Score > score);
+        QCOMPARE(form.State().PieceLayer, 0); // the next piece
+        QVERIFY(!ListShown());
+
+        // Opening the list pauses the game; Enter still drops and the list stays.
+        form.findChild<QAction*>(QStringLiteral("Punkteliste1"))->trigger();
+        QVERIFY(ListShown());
+        QVERIFY(!form.Timer1->isActive());
+        const int32_t paused = form.State().Score;
+        Key(Qt::Key_Return);
+        QVERIFY(form.State().Score > paused);
+        QVERIFY(ListShown());
+    }
+
+    void menuStateFollowsNewGamePauseAndEnd()
+    {
+        TForm2& form = Start();
+        auto* einstellungen = Get<QMenu>("Einstellungen1")->menuAction();
+        auto* pause = form.findChild<QAction*>(QStringLiteral("Pause1"));
+
+        Key(Qt::Key_F3); // no game: nothing, and no tick either
+        QVERIFY(!pause->isChecked());
+        QVERIFY(!form.State().Running);
+
+        Key(Qt::Key_F2);
+        QVERIFY(form.State().Running);
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.Timer1->interval(), 1000);
+        QVERIFY(!einstellungen->isEnabled());
+
+        Key(Qt::Key_F3);
+        QVERIFY(pause->isChecked());
+        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!einstellungen->isEnabled());
+
+        pause->trigger();
+        QVERIFY(!pause->isChecked());
+        QVERIFY(form.Timer1->isActive());
+
+        Key(Qt::Key_F3);
+        Key(Qt::Key_F2); // a new game during a pause runs and clears the tick
+        QVERIFY(!pause->isChecked());
+        QVERIFY(form.Timer1->isActive());
+
+        Key(Qt::Key_F3);
+        PlayToGameOver(false); // drops end the paused game
+        QVERIFY(einstellungen->isEnabled());
+        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(pause->isChecked()); // the end leaves the tick as it was
+    }
+
+    void aGameRunsByTheTimerToTheNamePromptAndTheList()
+    {
+        WriteIni({"Speed=1"});
+        TForm2& form = Start();
+        prompt_.OnAsk = [&] {
+            prompt_.RunningWhenAsked = form.State().Running;
+            prompt_.TimerWhenAsked = form.Timer1->isActive();
+        };
+        Key(Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(prompt_.Asked.size(), 1, 20000);
+        QCOMPARE(prompt_.Asked.first(), QString()); // the empty table pre-fills nothing
+        QVERIFY(!prompt_.RunningWhenAsked);
+        QVERIFY(!prompt_.TimerWhenAsked);
+
+        const GameState& s = form.State();
+        zanto::Settings& list = form.SettingsList();
+        QCOMPARE(s.NewRank, 1);
+        QCOMPARE(list.ReadString(QStringLiteral("slName1")), QStringLiteral("Tester"));
+        QCOMPARE(list.ReadInteger(QStringLiteral("slScore1"), -1), s.Score);
+        QCOMPARE(list.ReadString(QStringLiteral("slTime1")), Get<QLabel>("LbTime")->text());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(list.ReadString(QStringLiteral("slTime1"))).hasMatch());
+        QCOMPARE(list.ReadInteger(QStringLiteral("slLevel1"), -1), s.Level);
+        QVERIFY(ListShown());
+        QVERIFY(Get<zanto::DrawGrid>("ScoreGrid")->hasFocus());
+        QVERIFY(Get<QMenu>("Einstellungen1")->menuAction()->isEnabled());
+
+        // Over: the last piece stays, and nothing steers it any more.
+        const PieceView over = ViewOf(s);
+        for (int key : {Qt::Key_Left, Qt::Key_PageUp, Qt::Key_8})
+            Key(key);
+        for (const char* button : {"SpeedButton1", "SpeedButton3", "SpeedButton5", "SpeedButton6"})
+            QTest::mouseClick(Get<QToolButton>(button), Qt::LeftButton);
+        form.PaintBox1MouseDown(nullptr, Qt::RightButton, ShiftState{Qt::RightButton, {}, false}, 0, 0);
+        QCOMPARE(ViewOf(s), over);
+    }
+
+    void theListShowsRanksTheNewRowInRedAndClears()
+    {
+        WriteIni({"slScore1=5000", "slName1=Anna", "slTime1=00:01:00", "slLevel1=3", "Remark without equals"});
+        TForm2& form = Start();
+        prompt_.Answer = QStringLiteral("Bert");
+        PlayToGameOver(); // a few points: rank 2 under Anna
+        QCOMPARE(form.State().NewRank, 2);
+        QCOMPARE(prompt_.Asked, QStringList{QString()});
+
+        const zanto::Settings& list = form.SettingsList();
+        QCOMPARE(zanto::ScoreGridCell(list, 2, 0, 5).Text, QStringLiteral("5"));
+        QCOMPARE(zanto::ScoreGridCell(list, 2, 2, 1).Text, QStringLiteral("Anna"));
+        QCOMPARE(zanto::ScoreGridCell(list, 2, 2, 2).Text, QStringLiteral("Bert"));
+        QCOMPARE(zanto::ScoreGridCell(list, 2, 2, 0).Text, QStringLiteral("Name"));
+        QCOMPARE(zanto::ScoreGridCell(list, 2, 0, 0).Text, QString());
+
+        // Painted: the whole row 2 in red, rank number included, row 1 in black.
+        auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
+        QVERIFY(ListShown());
+        auto redIn = [&](QRect cell) {
+            const QImage shot = grid->viewport()->grab().toImage();
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(redIn(grid->CellRect(0, 2)));
+        QVERIFY(redIn(grid->CellRect(2, 2)));
+        QVERIFY(!redIn(grid->CellRect(0, 1)));
+        QVERIFY(!redIn(grid->CellRect(2, 1)));
+
+        QTest::mouseClick(Get<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(form.State().NewRank, -1);
+        for (const QString& line : list.Lines())
+            QVERIFY2(!line.startsWith(QLatin1String("sl")), qPrintable(line));
+        QVERIFY(list.Lines().contains(QStringLiteral("Remark without equals")));
+        QCOMPARE(zanto::ScoreGridCell(list, -1, 0, 2).Text, QStringLiteral("2"));
+        QCOMPARE(zanto::ScoreGridCell(list, -1, 1, 2).Text, QString());
+        QVERIFY(!redIn(grid->CellRect(0, 2)));
+    }
+
+    void openingTheListPausesARunningGameAndLeavesAPausedOne()
+    {
+        TForm2& form = Start();
+        auto* list = form.findChild<QAction*>(QStringLiteral("Punkteliste1"));
+        auto* pause = form.findChild<QAction*>(QStringLiteral("Pause1"));
+        list->trigger(); // no game: only shown
+        QVERIFY(ListShown());
+        QVERIFY(!form.State().Running);
+
+        Key(Qt::Key_F2);
+        QVERIFY(!ListShown());
+        list->trigger();
+        QVERIFY(ListShown());
+        QVERIFY(form.State().Running);
+        QVERIFY(pause->isChecked());
+        list->trigger();
+        QVERIFY(pause->isChecked());
+        QVERIFY(!form.Timer1->isActive());
+        Key(Qt::Key_F3); // resuming hides the list
+        QVERIFY(!ListShown());
+        QVERIFY(form.Timer1->isActive());
+    }
+
+    void mousePressesFollowTheButtonState()
+    {
+        WriteIni({"FieldCount=9"});
+        TForm2& form = Start();
+        auto* box = Get<zanto::PaintBox>("PaintBox1");
+        const QPoint beside(2, box->height() / 2);
+        QVERIFY(beside.x() < form.State().BoardRect.Left);
+
+        // Between games nothing.
+        const PieceView idle = ViewOf(form.State());
+        QTest::mouseClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
+        QTest::mouseClick(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
+        QCOMPARE(ViewOf(form.State()), idle);
+
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        form.State().Piece = zanto::PieceGrid{};
+        form.State().Piece[0][0] = form.State().Piece[1][0] = form.State().Piece[1][1] = 1;
+        form.Rules().UpdateOverlay();
+        auto expect = [&](const GameState& before, const std::function<void()>& rules) {
+            const PieceView seen = ViewOf(form.State());
+            form.State() = before;
+            rules();
+            QCOMPARE(seen, ViewOf(form.State()));
+        };
+
+        // The right button over the left one turns.
+        GameState before = form.State();
+        QTest::mousePress(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
+        QTest::mousePress(box, Qt::RightButton, {}, ColumnPoint(1, 1));
+        QTest::mouseRelease(box, Qt::RightButton, {}, ColumnPoint(1, 1));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
+        expect(before, [&] {
+            form.State().PieceX = 1;
+            form.State().PieceY = 1;
+            form.Rules().ClampPiece();
+            form.Rules().UpdateOverlay();
+            form.Rules().PieceCommand(5);
+        });
+
+        // A right double click turns twice, a middle one the other way twice.
+        before = form.State();
+        QTest::mouseClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
+        QTest::mouseDClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
+        QTest::mouseRelease(box, Qt::RightButton, {}, ColumnPoint(4, 4));
+        expect(before, [&] {
+            form.Rules().PieceCommand(5);
+            form.Rules().PieceCommand(5);
+        });
+        before = form.State();
+        QTest::mouseClick(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
+        QTest::mouseDClick(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
+        QTest::mouseRelease(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
+        expect(before, [&] {
+            form.Rules().PieceCommand(6);
+            form.Rules().PieceCommand(6);
+        });
+
+        // Beside the square nothing, not even a drop.
+        before = form.State();
+        QTest::mouseClick(box, Qt::LeftButton, {}, beside);
+        QTest::mouseDClick(box, Qt::LeftButton, {}, beside);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, beside);
+        QCOMPARE(ViewOf(form.State()), ViewOf(before));
+
+        // A left click moves to the cell (clamped), the double click drops.
+        QTest::mouseClick(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
+        QCOMPARE(form.State().PieceY, 0);
+        QVERIFY(form.State().PieceX > 4);
+        const int32_t score = form.State().Score;
+        QTest::mouseDClick(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
+        QVERIFY(form.State().Score > score);
+        QCOMPARE(form.State().PieceLayer, 0);
+
+        // No button of interest in the state: nothing.
+        before = form.State();
+        form.PaintBox1MouseDown(box, Qt::BackButton, ShiftState{Qt::BackButton, {}, true}, ColumnPoint(1, 1).x(),
+                                ColumnPoint(1, 1).y());
+        QCOMPARE(ViewOf(form.State()), ViewOf(before));
+    }
+
+    void speedButtonsGiveTheirTagsCommands_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("command"); // 0: hard drop
+        QTest::newRow("left") << QStringLiteral("SpeedButton3") << 1;
+        QTest::newRow("up") << QStringLiteral("SpeedButton2") << 2;
+        QTest::newRow("right") << QStringLiteral("SpeedButton1") << 3;
+        QTest::newRow("down") << QStringLiteral("SpeedButton4") << 4;
+        QTest::newRow("turn") << QStringLiteral("SpeedButton5") << 5;
+        QTest::newRow("turn back") << QStringLiteral("SpeedButton7") << 6;
+        QTest::newRow("drop") << QStringLiteral("SpeedButton6") << 0;
+    }
+
+    void speedButtonsGiveTheirTagsCommands()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, command);
+        WriteIni({"FieldCount=9"});
+        TForm2& form = Start();
+        auto* speedButton = form.findChild<QToolButton*>(button);
+        QVERIFY(speedButton != nullptr);
+        QCOMPARE(speedButton->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(speedButton->size(), QSize(25, 25));
+
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        const GameState before = form.State();
+        QTest::mousePress(speedButton, Qt::LeftButton);
+        QCOMPARE(ViewOf(form.State()), ViewOf(before)); // a speed button fires on release
+        QTest::mouseRelease(speedButton, Qt::LeftButton);
+        const GameState seen = form.State();
+        form.State() = before;
+        if (command == 0) {
+            // The next piece is drawn at random; the landing is what must match.
+            form.Rules().HardDrop();
+            QVERIFY(seen.Pit == form.State().Pit);
+            QCOMPARE(seen.Score, form.State().Score);
+            QVERIFY(seen.Score > before.Score);
+        } else {
+            form.Rules().PieceCommand(command);
+            QCOMPARE(ViewOf(seen), ViewOf(form.State()));
+        }
+    }
+
+    void everyFrameIsOnTheScreenAtOnce()
+    {
+        TForm2& form = Start();
+        auto* box = Get<zanto::PaintBox>("PaintBox1");
+        QImage frame(10, 10, QImage::Format_RGB32);
+        frame.fill(QColor(255, 0, 255));
+        form.ShowFrame(frame, QPoint(5, 7));
+        // No event is processed in between: the screen already shows it.
+        const QPoint at = box->mapTo(&form, QPoint(5, 7));
+        const QImage screen = form.screen()->grabWindow(form.winId(), at.x(), at.y(), 10, 10).toImage();
+        QCOMPARE(screen.pixelColor(0, 0), QColor(255, 0, 255));
+        QCOMPARE(screen.pixelColor(9, 9), QColor(255, 0, 255));
+
+        // A hard drop shows each layer of its fall.
+        Key(Qt::Key_F2);
+        QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
+        Key(Qt::Key_Return);
+        QVERIFY2(painted.count() >= form.State().Deep, qPrintable(QString::number(painted.count())));
+    }
+
+    void settingsAreWrittenOnceWhenTheWindowCloses()
+    {
+        WriteIni({"Remark", "Deep=12"});
+        TForm2& form = Start();
+        form.findChild<QAction*>(QStringLiteral("N9x91"))->trigger();
+        form.showMinimized();
+        QTest::qWait(20);
+        QCOMPARE(IniLines(), (QStringList{"Remark", "Deep=12"}));
+        form.showNormal();
+
+        form.NeuesSpiel1Click(nullptr); // a running game is given up without an entry
+        form.findChild<QAction*>(QStringLiteral("Beenden1"))->trigger();
+        QVERIFY(form.isHidden());
+        QCOMPARE(IniLines(), (QStringList{"Remark", "Deep=12", "P1Align=3", "FieldCount=9", "Speed=1000"}));
+        QVERIFY(prompt_.Asked.isEmpty());
+
+        QVERIFY(QFile::remove(ini_));
+        form_.reset(); // destroying the closed window does not write again
+        QVERIFY(!QFile::exists(ini_));
+    }
+
+    void destroyingAShownWindowWritesTheSettings()
+    {
+        TForm2& form = Start();
+        Q_UNUSED(form);
+        form_.reset();
+        QCOMPARE(IniLines(), (QStringList{"P1Align=3", "FieldCount=5", "Deep=10", "Speed=1000"}));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
