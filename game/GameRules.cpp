@@ -368,6 +368,10 @@ void GameRules::UpdateStatus()
 
 void GameRules::Tick()
 {
+    // A tick left over after the game ended must not land the last piece a second time
+    // (and ask for a second high-score entry).
+    if (!state_.Running)
+        return;
     DropStep();
 }
 
