@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
-#include <QPolygon>
 
 #include <array>
 #include <cstring>
