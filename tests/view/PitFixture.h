@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GameState.h"
+#include "PitRenderer.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <memory>
+#include <vector>
+
+namespace zanto::test {
+
+// Keeps what reached the screen, as the paint box would show it.
+class RecordingTarget : public FrameTarget {
+public:
+    void ShowFrame(const QImage& frame, QPoint topLeft) override
+    {
+        frames.push_back(frame);
+        positions.push_back(topLeft);
+    }
+
+    std::vector<QImage> frames;
+    std::vector<QPoint> positions;
+};
+
+// A pit with its renderer, laid out in a play area of the given size.
+struct PitFixture {
+    PitFixture(int32_t fieldCount, int32_t deep, int32_t width = 443, int32_t height = 440)
+    {
+        state.FieldCount = fieldCount;
+        state.Deep = deep;
+        state.EyeDistance = 5;
+        renderer.Panel2Resize(width, height);
+    }
+
+    void Settle(int32_t x, int32_t y, int32_t layer) { state.Pit[layer][x][y] = 1; }
+
+    GameState state;
+    RecordingTarget target;
+    PitRenderer renderer{state, target};
+};
+
+} // namespace zanto::test
