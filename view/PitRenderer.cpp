@@ -179,11 +179,12 @@ void PitRenderer::RedrawPit()
         wallsBitmap_ = NewBitmap(boardSize, devicePixelRatio_);
         // An empty square has no pixels, and Qt refuses to paint on a null image.
         if (!wallsBitmap_.isNull()) {
+            // Filled whole before any offset, so no strip of the bitmap is left undefined.
+            wallsBitmap_.fill(ToQColor(clWhite));
             QPainter canvas(&wallsBitmap_);
             PrepareCanvas(canvas);
             canvas.setBrush(ToQColor(clWhite));
             canvas.setPen(OutlinePen());
-            canvas.fillRect(QRect(0, 0, boardSize, boardSize), canvas.brush());
             DrawWalls(canvas);
         }
         state_.WallsValid = true;
