@@ -38,8 +38,11 @@ TimeParts DecodeTime(DateTime value)
 {
     if (!std::isfinite(value))
         return {};
+    // Before the epoch the time of day still counts forward from midnight.
     const double fraction = value - std::floor(value);
-    // nearbyint rounds halves to the even neighbour, like every real-to-integer conversion here.
+    // To the nearest millisecond, not truncated: a difference of date-times such as 75 s comes out
+    // a hair short and would show 00:01:14. nearbyint rounds halves to the even neighbour, like
+    // every real-to-integer conversion here.
     auto ms = static_cast<int64_t>(std::nearbyint(fraction * static_cast<double>(MillisecondsPerDay)));
     if (ms >= MillisecondsPerDay)
         ms = 0;

@@ -60,7 +60,9 @@ void GameRules::Create(CreationHooks& hooks)
         state_.FieldCount = MinFieldCount;
     if (state_.Deep < MinDeep)
         state_.Deep = MinDeep;
-    // Only an edited file gets here; the fixed grids must hold every board and depth.
+    // Only an edited file gets here. The grids are fixed at 21 cells: the piece box reaches
+    // PieceX + 2 <= FieldCount + 1 and the descent test reads layer Deep, so larger values are
+    // brought down to what the grids hold rather than reaching past them.
     if (state_.FieldCount > MaxFieldCount)
         state_.FieldCount = MaxFieldCount;
     if (state_.Deep > MaxDeep)
@@ -258,6 +260,8 @@ bool GameRules::DropStep()
     } else {
         s.StackValid = false;
         bool full = true;
+        // The score is checked: a wrapped-around score would go into the high-score table as a
+        // plainly wrong result, so an overflow stops the landing with std::overflow_error.
         CellLayer& layer = s.Pit[s.PieceLayer];
         for (int x = 0; x < count; ++x) {
             for (int y = 0; y < count; ++y) {
@@ -312,7 +316,8 @@ void GameRules::NewGame()
     host_.SetTimerEnabled(true);
     state_.Running = true;
     host_.SetSettingsMenuEnabled(false);
-    // The timer needs a positive interval; a Speed below 1 only comes from an edited file.
+    // Only an edited file gives a Speed below 1; a 0 ms timer would fire without pause and a
+    // negative interval is invalid, so such a game runs at the fastest real interval.
     host_.SetTimerInterval(state_.Speed < 1 ? 1 : state_.Speed);
     host_.SetPauseChecked(false);
     host_.HideScorePanel();
@@ -368,6 +373,10 @@ void GameRules::UpdateStatus()
 
 void GameRules::Tick()
 {
+    // A tick left over after the game ended must not land the last piece a second time
+    // (and ask for a second high-score entry).
+    if (!state_.Running)
+        return;
     DropStep();
 }
 

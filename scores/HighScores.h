@@ -10,6 +10,12 @@ class Settings;
 
 inline constexpr int32_t HighScoreRanks = 20;
 
+// The four keys that hold a rank's entry ("slScore1" ... "slLevel20"); the view reads the same.
+QString ScoreKey(int32_t rank);
+QString NameKey(int32_t rank);
+QString TimeKey(int32_t rank);
+QString LevelKey(int32_t rank);
+
 // The modal name prompt, behind an interface so the table's logic runs without a dialog.
 class NamePrompt {
 public:

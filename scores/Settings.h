@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace zanto {
 
@@ -13,7 +14,9 @@ namespace zanto {
 class Settings {
 public:
     QString ReadString(const QString& name) const;
-    void WriteString(const QString& name, const QString& value); // an empty value removes the line
+    // An empty value removes the line. CR, LF and NUL in name or value become blanks, so an
+    // entry stays one line of the file.
+    void WriteString(const QString& name, const QString& value);
     int32_t ReadInteger(const QString& name, int32_t defaultValue) const;
 
     const QStringList& Lines() const { return lines_; }
@@ -23,8 +26,12 @@ private:
     QStringList lines_;
 };
 
-// Blanks, an optional sign or "$" for hexadecimal, digits to the end, signed 32-bit.
+// Blanks, then an optional sign or "$" for hexadecimal, digits to the end, signed 32-bit.
 std::optional<int32_t> StrToInt(QStringView text);
 int32_t StrToIntDef(QStringView text, int32_t defaultValue);
+
+// Puts the window's current settings into the list before it is saved, in the file's order.
+void StoreGameSettings(Settings& settings, int32_t p1Align, int32_t fieldCount, int32_t deep,
+                       int32_t speed);
 
 } // namespace zanto

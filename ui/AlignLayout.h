@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QLayout>
-#include <QList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zanto {
 
@@ -13,14 +14,29 @@ enum class Align : int32_t { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4,
 // Lays out a widget's children the way aligned panels behave: a child aligned to a side keeps
 // its thickness and is stretched along that side, the client-aligned child takes the rest, and
 // a child that is not aligned keeps the geometry it was given. Qt's box layouts follow other
-// rules (stretch factors, minimum sizes), so this one imposes no minimum size at all.
+// rules (stretch factors, minimum sizes), so this one imposes no minimum size at all: what does
+// not fit is cut off by the parent.
+//
+// Children are placed side by side in the order top, bottom, left, right, client. Along one side
+// they follow their current places (the one nearest the edge first). A child that has just been
+// aligned goes ahead of every child already aligned to that side whose place is not nearer the
+// edge than its own; the others keep their order behind it.
 class AlignLayout final : public QLayout {
 public:
     explicit AlignLayout(QWidget* parent);
     ~AlignLayout() override;
 
-    void AddWidget(QWidget* widget, Align align = Align::None);
-    void SetAlign(QWidget* widget, Align align);
+    AlignLayout(const AlignLayout&) = delete;
+    AlignLayout& operator=(const AlignLayout&) = delete;
+
+    // Makes widget a child of the layout's widget and aligns it; None keeps its geometry.
+    void AddWidget(QWidget* widget, Align side = Align::None);
+    // Aligns a widget of this layout anew and lays the children out at once. Between a
+    // horizontal side (top, bottom) and a vertical one its width and height are exchanged
+    // first, so it keeps its thickness across the new side. Throws std::invalid_argument for a
+    // widget that is not in the layout.
+    void SetAlign(QWidget* widget, Align side);
+    // None for a widget that is not in the layout.
     Align AlignOf(const QWidget* widget) const;
 
     void addItem(QLayoutItem* item) override;
@@ -31,9 +47,20 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
 
+protected:
+    // Showing or hiding a child changes what the others get.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Entry;
-    QList<Entry*> entries_;
+
+    int IndexOf(const QWidget* widget) const;
+    std::vector<QWidget*> InPlaceOrder(Align side, const QWidget* justAligned) const;
+    void Relayout(const QWidget* justAligned);
+
+    // Insertion order; it only decides between children at the same place.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    bool placing_ = false;
 };
 
 } // namespace zanto

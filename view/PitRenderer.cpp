@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
-#include <QPolygon>
 
 #include <array>
 #include <cstring>
@@ -54,12 +53,13 @@ QPoint ToQPoint(const Pixel& pixel)
     return QPoint(pixel.X, pixel.Y);
 }
 
+// One logical pixel wide, so twice as many screen pixels at ratio 2.
 QPen OutlinePen()
 {
     QPen pen(ToQColor(clBlack));
     pen.setStyle(Qt::SolidLine);
     pen.setWidth(1);
-    pen.setCosmetic(true);
+    pen.setCosmetic(false);
     return pen;
 }
 
@@ -103,6 +103,21 @@ void DrawCornerRectangle(QPainter& canvas, const CubeCorners& corners, const Pro
 void PrepareCanvas(QPainter& canvas)
 {
     canvas.setRenderHint(QPainter::Antialiasing, false);
+    // A one-pixel line lies on the pixel right of and below its coordinate. Wider pens are
+    // centred on it, so at a higher ratio the whole picture moves by half a logical pixel to
+    // keep each line on the same logical pixel. At ratio 1 nothing moves.
+    const qreal ratio = canvas.device()->devicePixelRatioF();
+    if (ratio != 1.0)
+        canvas.translate(0.5, 0.5);
+}
+
+// A bitmap of side logical pixels at the given ratio; a null image when side is 0.
+QImage NewBitmap(int32_t side, qreal ratio)
+{
+    const int pixels = qRound(side * ratio);
+    QImage bitmap(pixels, pixels, BitmapFormat);
+    bitmap.setDevicePixelRatio(ratio);
+    return bitmap;
 }
 
 // The frame is rebuilt on every redraw, so its storage is reused instead of reallocated
@@ -115,6 +130,7 @@ void CopyPixels(QImage& target, const QImage& source)
     }
     if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
         target = QImage(source.size(), source.format());
+    target.setDevicePixelRatio(source.devicePixelRatio());
     std::memcpy(target.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
 }
 
@@ -140,7 +156,17 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.CellSize = layout.CellSize;
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
-    frameBitmap_ = QImage(layout.BoardSize, layout.BoardSize, BitmapFormat);
+    frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    state_.StackValid = false;
+    state_.WallsValid = false;
+}
+
+void PitRenderer::SetDevicePixelRatio(qreal ratio)
+{
+    if (!(ratio > 0) || ratio == devicePixelRatio_)
+        return;
+    devicePixelRatio_ = ratio;
+    frameBitmap_ = NewBitmap(state_.BoardSize, ratio);
     state_.StackValid = false;
     state_.WallsValid = false;
 }
@@ -150,14 +176,15 @@ void PitRenderer::RedrawPit()
     const int32_t boardSize = state_.BoardSize;
 
     if (!state_.WallsValid) {
-        wallsBitmap_ = QImage(boardSize, boardSize, BitmapFormat);
+        wallsBitmap_ = NewBitmap(boardSize, devicePixelRatio_);
         // An empty square has no pixels, and Qt refuses to paint on a null image.
         if (!wallsBitmap_.isNull()) {
+            // Filled whole before any offset, so no strip of the bitmap is left undefined.
+            wallsBitmap_.fill(ToQColor(clWhite));
             QPainter canvas(&wallsBitmap_);
             PrepareCanvas(canvas);
             canvas.setBrush(ToQColor(clWhite));
             canvas.setPen(OutlinePen());
-            canvas.fillRect(QRect(0, 0, boardSize, boardSize), canvas.brush());
             DrawWalls(canvas);
         }
         state_.WallsValid = true;

@@ -30,6 +30,11 @@ public:
 
     void RedrawPit();
 
+    // Screen pixels per logical pixel. The bitmaps get that many more pixels and carry the
+    // ratio, while every coordinate stays in the logical pixels the projection computes.
+    void SetDevicePixelRatio(qreal ratio);
+    qreal DevicePixelRatio() const { return devicePixelRatio_; }
+
     void DrawWalls(QPainter& canvas) const;
     void DrawLayer(QPainter& canvas, const CellLayer& cells, int32_t layer) const;
     void DrawStack(QPainter& canvas) const;
@@ -48,6 +53,7 @@ private:
     QImage wallsBitmap_;
     QImage stackBitmap_;
     QImage frameBitmap_;
+    qreal devicePixelRatio_ = 1.0;
     int wallsRebuilds_ = 0;
     int stackRebuilds_ = 0;
 };

@@ -27,38 +27,9 @@ xvfb_start
 app_pid=$!
 
 win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
-xdotool windowfocus --sync "$win"
-xdotool key --window "$win" F2
-
-# Each Enter drops the piece; the game ends after a few dozen drops on the default board.
-visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-prompt_up=
-for i in $(seq 1 400); do
-  xdotool key --clearmodifiers Return
-  sleep 0.05
-  if [ "$(visible_count)" -gt 1 ]; then prompt_up=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || fail "program ended during the game"
-done
-[ -n "$prompt_up" ] || fail "no name prompt after 400 drops"
-
-prompt=$(xdotool search --onlyvisible --pid "$app_pid" | grep -v "^$win\$" | head -n1)
-xdotool windowfocus --sync "$prompt"
-# The prompt starts with its pre-filled text selected, so typing replaces it.
-xdotool type --delay 20 "Erika Muster"
-xdotool key odiaeresis
-xdotool key Return
-for i in $(seq 1 100); do [ "$(visible_count)" -eq 1 ] && break; sleep 0.05; done
-[ "$(visible_count)" -eq 1 ] || fail "name prompt did not close"
-
-xdotool windowfocus --sync "$win"
-# The window closes from its own menu: Spiel, Beenden.
-xdotool key --window "$win" alt+s
-sleep 0.3
-xdotool key b
-for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app_pid" 2>/dev/null && fail "program did not end after Beenden"
-wait "$app_pid" || fail "program exited with an error"
-app_pid=
+play_until_prompt "$win" || fail "no name prompt during the game"
+answer_prompt "$win" "Erika Muster" odiaeresis || fail "name prompt did not close"
+close_from_menu "$win" || fail "program did not end cleanly after Beenden"
 
 ini="$work/zanto3d.ini"
 [ -f "$ini" ] || fail "no settings file beside the program"

@@ -31,3 +31,50 @@ wait_for_window() {
   done
   return 1
 }
+
+# The number of visible windows of the program: 1 for the main window, 2 with a dialog up.
+visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+
+# F2, then Enter until the name prompt appears (each Enter drops the piece). Returns 1 if it
+# never appears or the program ends.
+play_until_prompt() {
+  local win=$1 i
+  xdotool windowfocus --sync "$win"
+  xdotool key --window "$win" F2
+  for i in $(seq 1 600); do
+    xdotool key --clearmodifiers Return
+    sleep 0.05
+    [ "$(visible_count)" -gt 1 ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || return 1
+  done
+  return 1
+}
+
+# Types the name (ASCII first, then any keysyms) into the open prompt and confirms it.
+answer_prompt() {
+  local win=$1 text=$2 prompt i
+  shift 2
+  prompt=$(xdotool search --onlyvisible --pid "$app_pid" | grep -v "^$win\$" | head -n1)
+  xdotool windowfocus --sync "$prompt"
+  # The prompt starts with its pre-filled text selected, so typing replaces it.
+  xdotool type --delay 20 "$text"
+  [ $# -gt 0 ] && xdotool key "$@"
+  xdotool key Return
+  for i in $(seq 1 100); do [ "$(visible_count)" -eq 1 ] && return 0; sleep 0.05; done
+  return 1
+}
+
+# Spiel, Beenden from the menu; waits for the program to end and returns its status.
+close_from_menu() {
+  local win=$1 i
+  xdotool windowfocus --sync "$win"
+  xdotool key --window "$win" alt+s
+  sleep 0.3
+  xdotool key b
+  for i in $(seq 1 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$app_pid" 2>/dev/null && return 1
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  return $status
+}

@@ -1,0 +1,86 @@
+#include "HighScores.h"
+
+#include "Settings.h"
+
+#include <array>
+
+namespace zanto {
+
+namespace {
+
+// The name prompt holds at most this many characters; a longer name from elsewhere is cut.
+constexpr qsizetype MaxNameLength = 255;
+
+// The keys of one rank in the order in which they are written.
+std::array<QString, 4> RankKeys(int32_t rank)
+{
+    return {ScoreKey(rank), NameKey(rank), TimeKey(rank), LevelKey(rank)};
+}
+
+QString CappedName(const QString& name)
+{
+    if (name.size() <= MaxNameLength)
+        return name;
+    qsizetype length = MaxNameLength;
+    if (name[length - 1].isHighSurrogate())
+        --length; // do not keep half of a character
+    return name.left(length);
+}
+
+} // namespace
+
+QString ScoreKey(int32_t rank) { return QStringLiteral("slScore") + QString::number(rank); }
+QString NameKey(int32_t rank) { return QStringLiteral("slName") + QString::number(rank); }
+QString TimeKey(int32_t rank) { return QStringLiteral("slTime") + QString::number(rank); }
+QString LevelKey(int32_t rank) { return QStringLiteral("slLevel") + QString::number(rank); }
+
+int32_t FindHighScoreRank(const Settings& settings, int32_t score)
+{
+    // Bounded by the table: an empty rank counts 0, which a negative score would never stop.
+    int32_t rank = 1;
+    while (rank <= HighScoreRanks && settings.ReadInteger(ScoreKey(rank), 0) > score)
+        ++rank;
+    return rank;
+}
+
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
+                    int32_t& newRank)
+{
+    const int32_t rank = FindHighScoreRank(settings, result.Score);
+    if (rank > HighScoreRanks)
+        return false;
+
+    const QString name = CappedName(prompt.AskName(settings.ReadString(NameKey(rank))));
+
+    for (int32_t k = HighScoreRanks; k > rank; --k) {
+        const std::array<QString, 4> to = RankKeys(k);
+        const std::array<QString, 4> from = RankKeys(k - 1);
+        for (std::size_t i = 0; i < to.size(); ++i)
+            settings.WriteString(to[i], settings.ReadString(from[i]));
+    }
+
+    settings.WriteString(ScoreKey(rank), QString::number(result.Score));
+    settings.WriteString(NameKey(rank), name);
+    settings.WriteString(TimeKey(rank), result.Time);
+    settings.WriteString(LevelKey(rank), QString::number(result.Level));
+    newRank = rank;
+    return true;
+}
+
+void ClearHighScores(Settings& settings, int32_t& newRank)
+{
+    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
+        for (const QString& key : RankKeys(rank)) {
+            // A hand-edited file may hold a key twice; the second line would show up again
+            // as soon as the first is gone, so every line of the key goes.
+            qsizetype before = 0;
+            do {
+                before = settings.Lines().size();
+                settings.WriteString(key, {});
+            } while (settings.Lines().size() < before);
+        }
+    }
+    newRank = -1;
+}
+
+} // namespace zanto

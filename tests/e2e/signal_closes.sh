@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A signal from outside closes the window the normal way: the settings file is written and a
+# running game is abandoned without an entry. Run once per signal name.
+set -euo pipefail
+program=$1
+signal=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_session.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  xvfb_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$program" "$work/zanto3d"
+# A setting the program must carry through, so the file is known to be written, not kept.
+printf 'Deep=12\r\n' > "$work/zanto3d.ini"
+xvfb_start
+"$work/zanto3d" &
+app_pid=$!
+
+win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" F2
+sleep 0.5
+kill -"$signal" "$app_pid"
+for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "program did not end after SIG$signal"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "program exited with status $status"
+
+text=$(tr -d '\r' < "$work/zanto3d.ini")
+for line in P1Align=3 FieldCount=5 Deep=12 Speed=1000; do
+  grep -qx "$line" <<<"$text" || fail "missing line: $line"
+done
+grep -q '^slName' <<<"$text" && fail "an abandoned game made an entry"
+echo "SIG$signal: settings written, no entry"
