@@ -1,5 +1,6 @@
 #include "ScoreGridCells.h"
 
+#include "HighScores.h"
 #include "Settings.h"
 
 #include <array>
@@ -27,24 +28,23 @@ ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int 
     }
     if (row == newRank)
         cell.Colour = QColor(255, 0, 0);
-    const QString rank = QString::number(row);
     cell.Alignment = CellAlignment::Right;
     switch (col) {
     case 0:
-        cell.Text = rank;
+        cell.Text = QString::number(row);
         break;
     case 1:
-        cell.Text = settings.ReadString(QStringLiteral("slScore") + rank);
+        cell.Text = settings.ReadString(ScoreKey(row));
         break;
     case 2:
-        cell.Text = settings.ReadString(QStringLiteral("slName") + rank);
+        cell.Text = settings.ReadString(NameKey(row));
         cell.Alignment = CellAlignment::Left;
         break;
     case 3:
-        cell.Text = settings.ReadString(QStringLiteral("slTime") + rank);
+        cell.Text = settings.ReadString(TimeKey(row));
         break;
     case 4:
-        cell.Text = settings.ReadString(QStringLiteral("slLevel") + rank);
+        cell.Text = settings.ReadString(LevelKey(row));
         break;
     default:
         break;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <cstdio>
@@ -40,7 +41,7 @@ int32_t TagOf(const QObject* sender)
 TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::TForm2>())
-    , settingsFileName_(std::move(settingsFileName))
+    , settingsFile_(std::move(settingsFileName))
     , rules_(state_, *this, clock_, random_)
 {
     ui_->setupUi(this);
@@ -167,14 +168,10 @@ void TForm2::FormHide(QObject*)
     hidden_ = true;
     if (!settings_)
         return;
-    Settings& list = *settings_;
-    list.WriteString(QStringLiteral("P1Align"), QString::number(ControlPanelSide(panelParts_)));
-    list.WriteString(QStringLiteral("FieldCount"), QString::number(state_.FieldCount));
-    list.WriteString(QStringLiteral("Deep"), QString::number(state_.Deep));
-    list.WriteString(QStringLiteral("Speed"), QString::number(state_.Speed));
-    // A file that is there but could not be read at start holds what this run never saw.
-    if (loadResult_ != LoadResult::Unreadable)
-        SaveSettingsFile(list, settingsFileName_);
+    StoreGameSettings(*settings_, ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed);
+    // Refused for a file that was there but could not be read: it holds what this run never
+    // saw. Any other failure is given up silently as well.
+    settingsFile_.Save(*settings_);
 }
 
 void TForm2::FormDestroy(QObject*)
@@ -194,6 +191,9 @@ void TForm2::showEvent(QShowEvent* event)
     // Restoring from the task bar shows the window again; only the first showing counts.
     if (!event->spontaneous() && !shown_) {
         shown_ = true;
+        if (QWindow* window = windowHandle())
+            connect(window, &QWindow::screenChanged, this, &TForm2::FollowScreen);
+        FollowScreen();
         FormShow(this);
     }
 }
@@ -211,7 +211,7 @@ void TForm2::hideEvent(QHideEvent* event)
 void TForm2::LoadSettings()
 {
     settings_ = std::make_unique<Settings>();
-    loadResult_ = LoadSettingsFile(*settings_, settingsFileName_);
+    settingsFile_.Load(*settings_);
 }
 
 int32_t TForm2::ReadSettingInteger(std::string_view key, int32_t defaultValue)
@@ -222,6 +222,16 @@ int32_t TForm2::ReadSettingInteger(std::string_view key, int32_t defaultValue)
 void TForm2::CreateBitmaps()
 {
     renderer_ = std::make_unique<PitRenderer>(state_, *this);
+    renderer_->SetDevicePixelRatio(devicePixelRatioF());
+}
+
+// The pit picture is made at the screen's own pixel density.
+void TForm2::FollowScreen()
+{
+    if (!renderer_)
+        return;
+    renderer_->SetDevicePixelRatio(devicePixelRatioF());
+    RedrawPit();
 }
 
 void TForm2::LayoutBoard()

@@ -115,6 +115,7 @@ protected:
 
 private:
     void BindEvents();
+    void FollowScreen();
     void PreviewKey(QObject* receiver, const QKeyEvent& event);
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.
@@ -126,8 +127,7 @@ private:
     };
 
     std::unique_ptr<Ui::TForm2> ui_;
-    QString settingsFileName_;
-    LoadResult loadResult_ = LoadResult::Missing;
+    SettingsStore settingsFile_;
 
     GameState state_;
     SystemClock clock_;

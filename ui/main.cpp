@@ -1,9 +1,11 @@
 // 3d-Zanto: the entry routine.
 
 #include "QuitSignals.h"
-#include "SettingsFile.h"
+#include "SettingsLocation.h"
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
+
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -12,8 +14,14 @@ int main(int argc, char** argv)
     int toolkitArgc = argc > 0 ? 1 : 0;
     zanto::ZantoApplication application(toolkitArgc, argv);
 
+    // The settings file lies beside the program; only where that folder cannot be written (an
+    // installed copy) does it go to the user's configuration folder under the same name.
+    const QString settingsFile = zanto::ChooseSettingsFile(
+        QCoreApplication::applicationFilePath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/zanto3d"));
+
     // The first window made is the main one; closing it ends the program.
-    zanto::TForm2 form2(zanto::SettingsFileName(QCoreApplication::applicationFilePath()));
+    zanto::TForm2 form2(settingsFile);
 
     // The about box is created here, hidden, once its unit exists.
 
