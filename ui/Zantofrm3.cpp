@@ -3,7 +3,6 @@
 #include "ui_Zantofrm3.h"
 
 #include "AlignLayout.h"
-#include "AppIcon.h"
 #include "FormFonts.h"
 #include "HighScores.h"
 #include "NamePromptDialog.h"
@@ -46,7 +45,6 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
 {
     ui_->setupUi(this);
     ApplyFormFonts(this);
-    setWindowIcon(AppIcon());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

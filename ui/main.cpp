@@ -1,5 +1,6 @@
 // 3d-Zanto: the entry routine.
 
+#include "AppIcon.h"
 #include "QuitSignals.h"
 #include "SettingsLocation.h"
 #include "ZantoApplication.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     // of its options can slip in either.
     int toolkitArgc = argc > 0 ? 1 : 0;
     zanto::ZantoApplication application(toolkitArgc, argv);
+    // The icon of every window of the program, the about box's picture among them.
+    QGuiApplication::setWindowIcon(zanto::AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zanto3d.Zanto3D"));
 
     // The settings file lies beside the program; only where that folder cannot be written (an
     // installed copy) does it go to the user's configuration folder under the same name.

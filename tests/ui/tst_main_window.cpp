@@ -694,12 +694,12 @@ private Q_SLOTS:
         WriteIni({"Remark", "Deep=12"});
         TForm2& form = Start();
         form.findChild<QAction*>(QStringLiteral("N9x91"))->trigger();
+        form.NeuesSpiel1Click(nullptr); // a running game is given up without an entry
         form.showMinimized();
         QTest::qWait(20);
         QCOMPARE(IniLines(), (QStringList{"Remark", "Deep=12"}));
-        form.showNormal();
 
-        form.NeuesSpiel1Click(nullptr); // a running game is given up without an entry
+        // Closing it while minimised: "&Beenden" is the same close.
         form.findChild<QAction*>(QStringLiteral("Beenden1"))->trigger();
         QVERIFY(form.isHidden());
         QCOMPARE(IniLines(), (QStringList{"Remark", "Deep=12", "P1Align=3", "FieldCount=9", "Speed=1000"}));
