@@ -40,6 +40,98 @@ QRectF Square(const Design& design, qreal low)
     return QRectF(QPointF(low, low), QPointF(design.Units - low, design.Units - low));
 }
 
+// The one drawing, handed to whatever draws it: the painter for the bitmaps, the SVG writer
+// for the scalable icon. Canvas has Rect(QRectF, QColor fill, bool outlined) and
+// Line(QPointF, QPointF), all in the design's units.
+template <typename Canvas>
+void DrawDesign(const Design& design, Canvas& canvas)
+{
+    // The walls: rings in alternating greys, narrower towards the floor as they go deeper.
+    for (const Design::Ring& ring : design.Rings)
+        canvas.Rect(Square(design, ring.Low), ring.Colour, ring.Outlined);
+
+    // The corners of the pit, from the rim down to the floor.
+    const qreal rim = design.Rings.front().Low;
+    const qreal far = design.Units - rim;
+    const qreal floorLow = design.FloorLow;
+    const qreal floorFar = design.Units - floorLow;
+    canvas.Line(QPointF(rim, rim), QPointF(floorLow, floorLow));
+    canvas.Line(QPointF(far, rim), QPointF(floorFar, floorLow));
+    canvas.Line(QPointF(rim, far), QPointF(floorLow, floorFar));
+    canvas.Line(QPointF(far, far), QPointF(floorFar, floorFar));
+
+    // The floor grid with two settled cubes in its middle row.
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            const bool cube = y == 1 && x >= 1;
+            canvas.Rect(QRectF(floorLow + x * design.FloorCell, floorLow + y * design.FloorCell,
+                               design.FloorCell, design.FloorCell),
+                        cube ? QColor(255, 0, 0) : QColor(255, 255, 255), true);
+        }
+    }
+}
+
+class PainterCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
+
+    void Rect(const QRectF& rect, const QColor& fill, bool outlined)
+    {
+        painter_.setPen(outlined ? line_ : QPen(Qt::NoPen));
+        painter_.setBrush(fill);
+        painter_.drawRect(rect);
+    }
+
+    void Line(QPointF from, QPointF to)
+    {
+        painter_.setPen(line_);
+        painter_.drawLine(from, to);
+    }
+
+private:
+    QPainter& painter_;
+    const QPen line_{Qt::black, 1};
+};
+
+class SvgCanvas {
+public:
+    void Rect(const QRectF& rect, const QColor& fill, bool outlined)
+    {
+        body_ += QStringLiteral(R"(  <rect x="%1" y="%2" width="%3" height="%4" fill="%5"%6/>)"
+                                "\n")
+                     .arg(rect.x())
+                     .arg(rect.y())
+                     .arg(rect.width())
+                     .arg(rect.height())
+                     .arg(fill.name(), outlined ? QStringLiteral(R"( stroke="#000000" stroke-width="1")")
+                                                : QString());
+    }
+
+    void Line(QPointF from, QPointF to)
+    {
+        body_ += QStringLiteral(R"(  <line x1="%1" y1="%2" x2="%3" y2="%4" stroke="#000000" stroke-width="1"/>)"
+                                "\n")
+                     .arg(from.x())
+                     .arg(from.y())
+                     .arg(to.x())
+                     .arg(to.y());
+    }
+
+    QByteArray Document(qreal units) const
+    {
+        return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                              "\n"
+                              R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%1" viewBox="0 0 %1 %1">)"
+                              "\n%2</svg>\n")
+            .arg(units)
+            .arg(body_)
+            .toUtf8();
+    }
+
+private:
+    QString body_;
+};
+
 } // namespace
 
 QImage PaintAppIcon(int size)
@@ -54,36 +146,17 @@ QImage PaintAppIcon(int size)
     // On the half units a line covers whole pixels; only the diagonals are smoothed.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / design.Units, size / design.Units);
-    const QPen line(Qt::black, 1);
-
-    // The walls: rings in alternating greys, narrower towards the floor as they go deeper.
-    for (const Design::Ring& ring : design.Rings) {
-        painter.setPen(ring.Outlined ? line : QPen(Qt::NoPen));
-        painter.setBrush(ring.Colour);
-        painter.drawRect(Square(design, ring.Low));
-    }
-
-    // The corners of the pit, from the rim down to the floor.
-    painter.setPen(line);
-    const qreal rim = design.Rings.front().Low;
-    const qreal far = design.Units - rim;
-    const qreal floorLow = design.FloorLow;
-    const qreal floorFar = design.Units - floorLow;
-    painter.drawLine(QPointF(rim, rim), QPointF(floorLow, floorLow));
-    painter.drawLine(QPointF(far, rim), QPointF(floorFar, floorLow));
-    painter.drawLine(QPointF(rim, far), QPointF(floorLow, floorFar));
-    painter.drawLine(QPointF(far, far), QPointF(floorFar, floorFar));
-
-    // The floor grid with two settled cubes in its middle row.
-    for (int x = 0; x < 3; ++x) {
-        for (int y = 0; y < 3; ++y) {
-            const bool cube = y == 1 && x >= 1;
-            painter.setBrush(cube ? QColor(255, 0, 0) : QColor(255, 255, 255));
-            painter.drawRect(QRectF(floorLow + x * design.FloorCell, floorLow + y * design.FloorCell,
-                                    design.FloorCell, design.FloorCell));
-        }
-    }
+    PainterCanvas canvas(painter);
+    DrawDesign(design, canvas);
     return image;
+}
+
+QByteArray AppIconSvg()
+{
+    const Design& design = DesignFor(256);
+    SvgCanvas canvas;
+    DrawDesign(design, canvas);
+    return canvas.Document(design.Units);
 }
 
 QIcon AppIcon()

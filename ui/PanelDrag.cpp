@@ -52,13 +52,24 @@ bool PanelDragSource::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-PanelDropTarget::PanelDropTarget(QWidget* target, DockRequest dock)
-    : QObject(target), target_(target), dock_(std::move(dock))
+PanelDropTarget::PanelDropTarget(QWidget* target, DragOverHandler over, DragDropHandler drop)
+    : QObject(target), target_(target), over_(std::move(over)), drop_(std::move(drop))
 {
-    if (target_ == nullptr || !dock_)
-        throw std::invalid_argument("PanelDropTarget: no target or no dock request");
+    if (target_ == nullptr || !over_ || !drop_)
+        throw std::invalid_argument("PanelDropTarget: no target or no handlers");
     target_->setAcceptDrops(true);
     target_->installEventFilter(this);
+}
+
+PanelDropTarget::PanelDropTarget(QWidget* target, DockRequest dock)
+    : PanelDropTarget(
+          target, [](QObject*, QPoint) { return true; },
+          [target, dock = std::move(dock)](QObject*, QPoint at) {
+              const int32_t side = DropSide(at.x(), at.y(), target->width(), target->height());
+              if (side != 0 && dock)
+                  dock(side);
+          })
+{
 }
 
 bool PanelDropTarget::eventFilter(QObject* watched, QEvent* event)
@@ -71,7 +82,10 @@ bool PanelDropTarget::eventFilter(QObject* watched, QEvent* event)
         auto* over = static_cast<QDragMoveEvent*>(event);
         if (!over->mimeData()->hasFormat(QString::fromLatin1(kPanelMimeType)))
             return false;
-        over->acceptProposedAction();
+        if (over_(over->source(), over->position().toPoint()))
+            over->acceptProposedAction();
+        else
+            over->ignore();
         return true;
     }
     case QEvent::Drop: {
@@ -79,10 +93,7 @@ bool PanelDropTarget::eventFilter(QObject* watched, QEvent* event)
         if (!drop->mimeData()->hasFormat(QString::fromLatin1(kPanelMimeType)))
             return false;
         drop->acceptProposedAction();
-        const QPoint at = drop->position().toPoint();
-        const int32_t side = DropSide(at.x(), at.y(), target_->width(), target_->height());
-        if (side != 0)
-            dock_(side);
+        drop_(drop->source(), drop->position().toPoint());
         return true;
     }
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 #include <cstdint>
 #include <functional>
@@ -41,9 +42,15 @@ private:
 // point (DropSide); a drop in the middle ninth does nothing.
 class PanelDropTarget final : public QObject {
 public:
+    // What the pit picture's handlers get: the drag's source (null when it comes from another
+    // program) and the point in the target's pixels.
+    using DragOverHandler = std::function<bool(QObject* source, QPoint at)>; // returns accept
+    using DragDropHandler = std::function<void(QObject* source, QPoint at)>;
     using DockRequest = std::function<void(int32_t side)>;
 
     // Installs itself on target, which becomes its parent.
+    PanelDropTarget(QWidget* target, DragOverHandler over, DragDropHandler drop);
+    // The whole rule in one: accept every panel drag, dock on the side of the drop band.
     PanelDropTarget(QWidget* target, DockRequest dock);
 
 protected:
@@ -51,7 +58,8 @@ protected:
 
 private:
     QWidget* target_;
-    DockRequest dock_;
+    DragOverHandler over_;
+    DragDropHandler drop_;
 };
 
 } // namespace zanto

@@ -1,6 +1,10 @@
 #include "QuitSignals.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <array>
 #include <csignal>
@@ -73,6 +77,22 @@ void QuitSignals::ReadSignal()
         return;
     if (closeRequested_)
         closeRequested_();
+}
+
+void CloseFromOutside(QWidget* mainWindow)
+{
+    QPointer<QWidget> window(mainWindow);
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != mainWindow) {
+        modal->close();
+        // Queued, so it runs after the dialog's own loop has returned to its caller.
+        QTimer::singleShot(0, mainWindow, [window] {
+            if (window)
+                CloseFromOutside(window);
+        });
+        return;
+    }
+    if (window)
+        window->close();
 }
 
 } // namespace zanto

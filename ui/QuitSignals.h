@@ -6,6 +6,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace zanto {
 
@@ -31,5 +32,10 @@ private:
     std::function<void()> closeRequested_;
     std::unique_ptr<QSocketNotifier> notifier_; // must go before its descriptor is closed
 };
+
+// Closes the main window as "&Beenden" would. An open dialog (the name prompt, the about box)
+// is closed first, as its own close box would, and the window follows once that dialog's loop
+// has ended, so nothing the dialog hands back is lost after the save.
+void CloseFromOutside(QWidget* mainWindow);
 
 } // namespace zanto

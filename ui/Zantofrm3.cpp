@@ -6,12 +6,14 @@
 #include "FormFonts.h"
 #include "HighScores.h"
 #include "NamePromptDialog.h"
+#include "PanelDrag.h"
 #include "Picking.h"
 #include "Settings.h"
 #include "SpeedButtonPictures.h"
 #include "VirtualKeys.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -107,7 +109,19 @@ void TForm2::BindEvents()
         std::fputs("first frame\n", stderr);
         std::fflush(stderr);
     });
-    // Docking: PaintBox1DragOver and PaintBox1DragDrop are bound here with the drag sources.
+    // The control panel is dragged from its own surface or a group's, and dropped on the pit.
+    auto* dragSource = new PanelDragSource(this);
+    dragSource->Watch(ui_->Panel1);
+    for (QWidget* group : panelParts_.Groups)
+        dragSource->Watch(group);
+    new PanelDropTarget(
+        ui_->PaintBox1,
+        [this](QObject* source, QPoint at) {
+            bool accept = false;
+            PaintBox1DragOver(ui_->PaintBox1, source, at.x(), at.y(), accept);
+            return accept;
+        },
+        [this](QObject* source, QPoint at) { PaintBox1DragDrop(ui_->PaintBox1, source, at.x(), at.y()); });
 
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
 
@@ -370,7 +384,23 @@ void TForm2::Pause1Click(QObject*)
 
 void TForm2::Info1Click(QObject*)
 {
-    // The about box is shown here, modally, once its unit exists.
+    // Modal, and the game goes on behind it: the timer is not touched.
+    if (aboutBox_ != nullptr)
+        aboutBox_->exec();
+}
+
+// Docking
+
+void TForm2::PaintBox1DragOver(QObject*, QObject*, int, int, bool& accept)
+{
+    accept = true;
+}
+
+void TForm2::PaintBox1DragDrop(QObject*, QObject*, int x, int y)
+{
+    const int32_t side = DropSide(x, y, ui_->PaintBox1->width(), ui_->PaintBox1->height());
+    if (side != 0)
+        ArrangeControlPanel(panelParts_, side);
 }
 
 // Settings menus

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+class QDialog;
 class QPainter;
 class QTimer;
 
@@ -57,6 +58,8 @@ public:
 
     // The name prompt after a game; the window's own dialog unless one is given (tests).
     void SetNamePrompt(NamePrompt* prompt) { namePrompt_ = prompt; }
+    // The about box "&Info" shows; made by the entry routine right after this window.
+    void SetAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
 
     // Handlers
     void FormCreate(QObject* sender);
@@ -67,6 +70,8 @@ public:
     void Panel2Resize(QObject* sender);
     void PaintBox1Paint(QObject* sender);
     void PaintBox1MouseDown(QObject* sender, Qt::MouseButton button, ShiftState shift, int x, int y);
+    void PaintBox1DragOver(QObject* sender, QObject* source, int x, int y, bool& accept);
+    void PaintBox1DragDrop(QObject* sender, QObject* source, int x, int y);
     void Timer1Timer(QObject* sender);
     void MoveButtonClick(QObject* sender);
     void SpeedButton6Click(QObject* sender);
@@ -142,6 +147,7 @@ private:
     ControlPanelParts panelParts_;
 
     NamePrompt* namePrompt_ = nullptr;
+    QDialog* aboutBox_ = nullptr;
     NamePromptDialog* ownPrompt_ = nullptr;
     CellCanvas cell_;
 

@@ -1,7 +1,10 @@
 #include "QuitSignals.h"
 
 #include <QSignalSpy>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 
@@ -63,6 +66,31 @@ private Q_SLOTS:
         QCOMPARE(WEXITSTATUS(status), QuitSignals::SecondSignalStatus(second));
     }
 
+    void openDialogClosesBeforeTheWindow()
+    {
+        QWidget window;
+        window.show();
+        QStringList order;
+        QDialog prompt(&window);
+        QTimer::singleShot(0, &prompt, [&] {
+            order << QStringLiteral("request");
+            zanto::CloseFromOutside(&window);
+        });
+        prompt.exec();
+        // What the caller does with the dialog's answer still happens before the close.
+        order << (window.isVisible() ? QStringLiteral("answer used") : QStringLiteral("closed too early"));
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(order, (QStringList{QStringLiteral("request"), QStringLiteral("answer used")}));
+    }
+
+    void withoutADialogTheWindowClosesAtOnce()
+    {
+        QWidget window;
+        window.show();
+        zanto::CloseFromOutside(&window);
+        QVERIFY(!window.isVisible());
+    }
+
     void defaultHandlingReturnsWhenDestroyed()
     {
         {
@@ -79,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(QuitSignalsTest)
+QTEST_MAIN(QuitSignalsTest)
 #include "tst_quit_signals.moc"
