@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays one whole game through the real program in a real X server with real key events:
-# F2, Enter until the name prompt appears, a typed name, Enter; then the list must be
-# shown, the window is closed from the menu, and the settings file must hold the result.
+# Plays one whole game through the real program in a real X server with real input events:
+# the panel dragged to the right, F2, Enter until the name prompt appears, a typed name,
+# Enter; then the window is closed from the menu, and the settings file must hold the
+# result and the panel's new side.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +28,9 @@ xvfb_start
 app_pid=$!
 
 win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+# The control panel is dragged by a group's bare surface (left of the down arrow) onto the
+# right third of the pit, where it docks on the right.
+drag_in_window "$win" 8 100 500 240
 play_until_prompt "$win" || fail "no name prompt during the game"
 answer_prompt "$win" "Erika Muster" odiaeresis || fail "name prompt did not close"
 close_from_menu "$win" || fail "program did not end cleanly after Beenden"
@@ -41,7 +45,7 @@ all_lines=$(LC_ALL=C wc -l < "$ini")
 
 text=$(tr -d '\r' < "$ini")
 expect() { grep -qx -- "$1" <<<"$text" || fail "missing line: $1"; }
-expect 'P1Align=3'
+expect 'P1Align=4'
 expect 'FieldCount=5'
 expect 'Deep=10'
 expect 'Speed=1000'

@@ -78,3 +78,20 @@ close_from_menu() {
   app_pid=
   return $status
 }
+
+# Drags with the left button from one point to another, both relative to the window, in
+# small steps so the drag sees the pointer move.
+drag_in_window() {
+  local win=$1 x1=$2 y1=$3 x2=$4 y2=$5 i
+  xdotool mousemove --window "$win" "$x1" "$y1"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.2
+  for i in 1 2 3 4 5; do
+    xdotool mousemove --window "$win" $(( x1 + (x2 - x1) * i / 5 )) $(( y1 + (y2 - y1) * i / 5 ))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
