@@ -1,0 +1,377 @@
+#include "AutoAbout.h"
+#include "HighScores.h"
+#include "PaintBox.h"
+#include "PanelDrag.h"
+#include "PitRenderer.h"
+#include "Projection.h"
+#include "Zantofrm3.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+using zanto::TForm2;
+
+namespace {
+
+constexpr int kThickness = 97;
+constexpr int kGroup = 99;
+constexpr int kInside = kThickness - 2; // within the bevel
+
+// A game that ends while a test runs gives its name at once instead of asking.
+class QuietPrompt final : public zanto::NamePrompt {
+public:
+    QString AskName(const QString&) override { return QStringLiteral("Tester"); }
+};
+
+// Where the panel and the play area lie in the window's client area with the panel on side.
+struct Docked {
+    QRect Panel;
+    QRect PlayArea;
+};
+
+Docked Expected(int side, QSize area)
+{
+    const int w = area.width();
+    const int h = area.height();
+    switch (side) {
+    case 1:
+        return {QRect(0, 0, w, kThickness), QRect(0, kThickness, w, h - kThickness)};
+    case 2:
+        return {QRect(0, h - kThickness, w, kThickness), QRect(0, 0, w, h - kThickness)};
+    case 3:
+        return {QRect(0, 0, kThickness, h), QRect(kThickness, 0, w - kThickness, h)};
+    case 4:
+        return {QRect(w - kThickness, 0, kThickness, h), QRect(0, 0, w - kThickness, h)};
+    default:
+        return {};
+    }
+}
+
+// A point in the middle of the drop band of side on a picture of the given size.
+QPoint InBand(int side, QSize picture)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    switch (side) {
+    case 1:
+        return {w / 2, 2};
+    case 2:
+        return {w / 2, h - 3};
+    case 3:
+        return {2, h / 2};
+    case 4:
+        return {w - 3, h / 2};
+    default:
+        return {w / 2, h / 2}; // the middle ninth
+    }
+}
+
+struct DragResult {
+    bool EnterAccepted = false;
+    bool MoveAccepted = false;
+    bool DropAccepted = false;
+};
+
+// What the toolkit sends the pit picture while something is dragged onto it and dropped at at.
+DragResult DragOnto(QWidget* target, const QMimeData& data, QPoint at)
+{
+    DragResult result;
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    result.EnterAccepted = enter.isAccepted();
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    result.MoveAccepted = move.isAccepted();
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &drop);
+    result.DropAccepted = drop.isAccepted();
+    return result;
+}
+
+std::unique_ptr<QMimeData> PanelData()
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QString::fromLatin1(zanto::kPanelMimeType), QByteArray());
+    return data;
+}
+
+} // namespace
+
+class MainWindowDockingTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString ini_;
+    QuietPrompt prompt_;
+    std::unique_ptr<TForm2> form_;
+
+    void WriteIni(const QStringList& lines)
+    {
+        QFile file(ini_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString& line : lines)
+            file.write(line.toLatin1() + "\r\n");
+    }
+
+    QStringList IniLines() const
+    {
+        QFile file(ini_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    TForm2& Start()
+    {
+        form_ = std::make_unique<TForm2>(ini_);
+        form_->SetNamePrompt(&prompt_);
+        form_->show();
+        form_->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
+        return *form_;
+    }
+
+    template <typename T = QWidget>
+    T* Get(const char* name) const
+    {
+        T* child = form_->findChild<T*>(QLatin1String(name));
+        if (child == nullptr)
+            qFatal("no component %s", name);
+        return child;
+    }
+
+    QWidget* PaintBox1() const { return Get<zanto::PaintBox>("PaintBox1"); }
+
+    DragResult DropPanel(int side)
+    {
+        const auto data = PanelData();
+        return DragOnto(PaintBox1(), *data, InBand(side, PaintBox1()->size()));
+    }
+
+    // The panel on side, 97 pixels thick, the play area in the rest with the pit picture over
+    // all of its inside, the groups stacked or lined up in the order move, turn and drop, points, time,
+    // level, and the board square laid out for the play area as it is now.
+    void CheckDocked(int side)
+    {
+        QCOMPARE(zanto::ControlPanelSide(form_->PanelParts()), side);
+        const Docked expected = Expected(side, Get("ClientArea")->size());
+        QCOMPARE(Get("Panel1")->geometry(), expected.Panel);
+        QCOMPARE(Get("Panel2")->geometry(), expected.PlayArea);
+        QCOMPARE(PaintBox1()->geometry(), Get("Panel2")->contentsRect());
+
+        const bool stacked = side == 3 || side == 4;
+        int place = 1;
+        for (const char* group : {"Panel3", "Panel5", "Panel4", "Panel8", "Panel7"}) {
+            const QRect rect = stacked ? QRect(1, place, kInside, kGroup) : QRect(place, 1, kGroup, kInside);
+            QVERIFY2(Get(group)->geometry() == rect, group);
+            place += kGroup;
+        }
+
+        const zanto::BoardLayout layout =
+            zanto::ComputeBoardLayout(expected.PlayArea.width(), expected.PlayArea.height(), form_->State().FieldCount);
+        QCOMPARE(form_->State().CellSize, layout.CellSize);
+        QCOMPARE(form_->State().BoardSize, layout.BoardSize);
+        QCOMPARE(form_->State().BoardRect, layout.BoardRect);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        ini_ = dir_->filePath(QStringLiteral("zanto3d.ini"));
+    }
+
+    void cleanup() { form_.reset(); }
+
+    void startDocksOnTheStoredSide_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: no P1Align line
+        QTest::addColumn<int>("side");
+        QTest::newRow("1 top") << QStringLiteral("1") << 1;
+        QTest::newRow("2 bottom") << QStringLiteral("2") << 2;
+        QTest::newRow("3 left") << QStringLiteral("3") << 3;
+        QTest::newRow("4 right") << QStringLiteral("4") << 4;
+        QTest::newRow("9 from an edited file") << QStringLiteral("9") << 3;
+        QTest::newRow("0") << QStringLiteral("0") << 3;
+        QTest::newRow("5, the client's code") << QStringLiteral("5") << 3;
+        QTest::newRow("malformed") << QStringLiteral("links") << 3;
+        QTest::newRow("none stored") << QString() << 3;
+    }
+
+    void startDocksOnTheStoredSide()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, side);
+        if (!stored.isNull())
+            WriteIni({QStringLiteral("P1Align=") + stored});
+        Start();
+        // The window opens at its design size.
+        QCOMPARE(Get("ClientArea")->size(), QSize(540, 440));
+        CheckDocked(side);
+    }
+
+    void theSideInForceIsWrittenAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("dropOn"); // 0: no drop
+        QTest::addColumn<QString>("written");
+        QTest::newRow("none stored, dropped on top") << QString() << 1 << QStringLiteral("P1Align=1");
+        QTest::newRow("left, dropped at the bottom") << QStringLiteral("3") << 2 << QStringLiteral("P1Align=2");
+        QTest::newRow("top, dropped right") << QStringLiteral("1") << 4 << QStringLiteral("P1Align=4");
+        QTest::newRow("right, dropped left") << QStringLiteral("4") << 3 << QStringLiteral("P1Align=3");
+        QTest::newRow("bottom, kept") << QStringLiteral("2") << 0 << QStringLiteral("P1Align=2");
+        QTest::newRow("9, kept as left") << QStringLiteral("9") << 0 << QStringLiteral("P1Align=3");
+        QTest::newRow("right, dropped in the middle") << QStringLiteral("4") << -1 << QStringLiteral("P1Align=4");
+    }
+
+    void theSideInForceIsWrittenAtTheEnd()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, dropOn);
+        QFETCH(QString, written);
+        if (!stored.isNull())
+            WriteIni({QStringLiteral("Deep=12"), QStringLiteral("P1Align=") + stored});
+        TForm2& form = Start();
+        if (dropOn != 0)
+            DropPanel(dropOn);
+        QVERIFY(form.close());
+        const QStringList lines = IniLines();
+        QCOMPARE(lines.filter(QStringLiteral("P1Align=")), QStringList{written});
+        // The line stays where it was in the file.
+        if (!stored.isNull())
+            QCOMPARE(lines.indexOf(written), 1);
+    }
+
+    void dockingRoundTheWindowKeepsThicknessAndOrder()
+    {
+        WriteIni({QStringLiteral("P1Align=2")}); // so that every drop moves the panel
+        Start();
+        const auto data = PanelData();
+        for (const int side : {3, 1, 4, 2, 3, 3}) {
+            const DragResult drag = DragOnto(PaintBox1(), *data, InBand(side, PaintBox1()->size()));
+            QVERIFY(drag.EnterAccepted);
+            QVERIFY(drag.MoveAccepted);
+            QVERIFY(drag.DropAccepted);
+            CheckDocked(side);
+        }
+    }
+
+    void dockingDuringAGameKeepsItRunningAndLaysTheBoardOutAnew()
+    {
+        WriteIni({QStringLiteral("Speed=50")});
+        TForm2& form = Start();
+        form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
+        QVERIFY(form.State().Running);
+        QSignalSpy ticks(form.Timer1, &QTimer::timeout);
+        for (const int side : {1, 4, 2}) {
+            const zanto::IntRect board = form.State().BoardRect;
+            const int32_t cell = form.State().CellSize;
+            const int walls = form.Renderer()->WallsRebuilds();
+            DropPanel(side);
+            CheckDocked(side);
+            // Between a vertical and a horizontal side the play area changes from 443 x 440 to
+            // 540 x 343 or back, and the square with it.
+            QVERIFY(!(form.State().BoardRect == board));
+            QVERIFY(form.State().CellSize != cell);
+            QTRY_VERIFY(form.Renderer()->WallsRebuilds() > walls); // the pit repainted in its new place
+            QVERIFY(form.State().Running);
+            QVERIFY(form.Timer1->isActive());
+            const qsizetype seen = ticks.count();
+            QTRY_VERIFY(ticks.count() >= seen + 2);
+            QVERIFY(form.State().Running);
+        }
+    }
+
+    void middleNinthAndOtherDataChangeNothing()
+    {
+        WriteIni({QStringLiteral("P1Align=1")});
+        TForm2& form = Start();
+        form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
+        const zanto::IntRect board = form.State().BoardRect;
+        const QRect panel = Get("Panel1")->geometry();
+
+        // The pit takes the panel over its middle too; only the drop there docks nothing.
+        const DragResult middle = DropPanel(0);
+        QVERIFY(middle.EnterAccepted);
+        QVERIFY(middle.MoveAccepted);
+        CheckDocked(1);
+        QCOMPARE(Get("Panel1")->geometry(), panel);
+        QCOMPARE(form.State().BoardRect, board);
+
+        // Text dragged in from elsewhere, over the left band: not taken, and nothing moves.
+        QMimeData text;
+        text.setText(QStringLiteral("links"));
+        const DragResult other = DragOnto(PaintBox1(), text, InBand(3, PaintBox1()->size()));
+        QVERIFY(!other.EnterAccepted);
+        QVERIFY(!other.MoveAccepted);
+        QVERIFY(!other.DropAccepted);
+        CheckDocked(1);
+        QVERIFY(form.State().Running);
+    }
+
+    void infoShowsTheAboutBoxModallyWithoutPausingTheGame()
+    {
+        WriteIni({QStringLiteral("Speed=50")});
+        TForm2& form = Start();
+        auto* box = new zanto::TAboutBox(&form);
+        form.SetAboutBox(box);
+        form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
+        QSignalSpy ticks(form.Timer1, &QTimer::timeout);
+        auto* info = form.findChild<QAction*>(QStringLiteral("Info1"));
+        QVERIFY(info != nullptr);
+
+        QString firstProduct;
+        for (int showing = 1; showing <= 2; ++showing) {
+            struct Seen {
+                bool Modal = false;
+                qsizetype TicksAtOpen = -1;
+                qsizetype TicksLater = -1;
+                bool RunningLater = false;
+                bool TimerLater = false;
+                QString Product;
+            } seen;
+            QTimer::singleShot(0, &form, [&] {
+                seen.Modal = QApplication::activeModalWidget() == box;
+                seen.TicksAtOpen = ticks.count();
+            });
+            // Later, still inside the box's own loop: has the game gone on? Then "OK".
+            QTimer::singleShot(400, &form, [&] {
+                seen.TicksLater = ticks.count();
+                seen.RunningLater = form.State().Running;
+                seen.TimerLater = form.Timer1->isActive();
+                seen.Product = box->findChild<QLabel*>(QStringLiteral("ProductName"))->text();
+                if (QApplication::activeModalWidget() == box)
+                    box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+            });
+            info->trigger(); // returns when the box is closed
+            QVERIFY2(seen.Modal, "the about box was not the modal window");
+            QVERIFY(seen.TicksLater > seen.TicksAtOpen + 1);
+            QVERIFY(seen.RunningLater);
+            QVERIFY(seen.TimerLater);
+            QVERIFY(!box->isVisible());
+            QCOMPARE(box->result(), int(QDialog::Accepted));
+            QVERIFY(form.State().Running);
+            QVERIFY(form.Timer1->isActive());
+            if (showing == 1)
+                firstProduct = seen.Product;
+            QCOMPARE(seen.Product, firstProduct);
+            QVERIFY(!seen.Product.isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowDockingTest)
+#include "tst_main_window_docking.moc"
