@@ -8,13 +8,7 @@ case_name=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_workspace
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
 ini="$work/zanto3d.ini"

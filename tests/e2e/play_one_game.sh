@@ -8,13 +8,7 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_workspace
 fail() { echo "FAIL: $*" >&2; [ -f "$work/zanto3d.ini" ] && od -c "$work/zanto3d.ini" | head -40 >&2; exit 1; }
 
 # The level rises at a landing in a new five-minute mark of the clock; keep the short game

@@ -7,13 +7,7 @@ signal=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_workspace
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$program" "$work/zanto3d"

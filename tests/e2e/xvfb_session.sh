@@ -21,6 +21,19 @@ xvfb_stop() {
   XVFB_PID=
 }
 
+# A fresh folder for the program and its settings in $work, removed at exit together with the
+# X server and any program ($app_pid) still running.
+e2e_workspace() {
+  work=$(mktemp -d)
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  xvfb_stop
+  rm -rf "$work"
+}
+
 # The id of the one visible window whose title matches, waiting up to 10 s.
 wait_for_window() {
   local pattern=$1 id i

@@ -4,6 +4,7 @@
 #include "PitRenderer.h"
 
 #include <QImage>
+#include <QSet>
 #include <QPoint>
 
 #include <memory>
@@ -23,6 +24,16 @@ public:
     std::vector<QImage> frames;
     std::vector<QPoint> positions;
 };
+
+// Every colour a picture holds.
+inline QSet<QRgb> Colours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
 
 // A pit with its renderer, laid out in a play area of the given size.
 struct PitFixture {

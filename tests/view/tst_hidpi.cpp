@@ -43,15 +43,6 @@ bool Uniform(const QImage& image, int x, int y, int reach)
     return true;
 }
 
-QSet<QRgb> Colours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours;
-}
-
 } // namespace
 
 class HiDpiTest : public QObject {

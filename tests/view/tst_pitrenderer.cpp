@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace zanto;
+using zanto::test::Colours;
 using zanto::test::PitFixture;
 
 namespace {
@@ -65,15 +66,6 @@ bool SamePixels(const QImage& a, const QImage& b, QRect area)
             if (a.pixel(x, y) != b.pixel(x, y))
                 return false;
     return true;
-}
-
-QSet<QRgb> Colours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours;
 }
 
 } // namespace
