@@ -18,18 +18,6 @@ qsizetype FindEntry(const QStringList& lines, QStringView name)
     return -1;
 }
 
-// A line break or a NUL inside an entry would split its line in the file and could smuggle
-// in a key of its own.
-QString OneLine(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c == u'\r' || c == u'\n' || c == u'\0')
-            c = u' ';
-    }
-    return result;
-}
-
 // Only ASCII digits: other scripts' digits are no numbers in the file.
 int DecimalDigit(QChar c)
 {
@@ -52,6 +40,16 @@ int HexDigit(QChar c)
 }
 
 } // namespace
+
+QString OneLine(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            c = u' ';
+    }
+    return result;
+}
 
 QString Settings::ReadString(const QString& name) const
 {

@@ -26,6 +26,10 @@ private:
     QStringList lines_;
 };
 
+// The text with every CR, LF and NUL made a blank: a break inside an entry would split its
+// line in the file and could smuggle in a key of its own.
+QString OneLine(const QString& text);
+
 // Blanks, then an optional sign or "$" for hexadecimal, digits to the end, signed 32-bit.
 std::optional<int32_t> StrToInt(QStringView text);
 int32_t StrToIntDef(QStringView text, int32_t defaultValue);

@@ -34,17 +34,6 @@ char EncodeUnit(char16_t u)
     return '?';
 }
 
-// A line of the list that holds a break or a NUL would come back as more lines than it went
-// out as; WriteString never makes one, lines set wholesale might.
-QString WithoutBreaks(const QString& line)
-{
-    QString result = line;
-    for (QChar& c : result) {
-        if (c == u'\r' || c == u'\n' || c == u'\0')
-            c = u' ';
-    }
-    return result;
-}
 
 } // namespace
 
@@ -136,7 +125,8 @@ bool SaveSettingsFile(const Settings& settings, const QString& fileName)
 {
     QByteArray bytes;
     for (const QString& line : settings.Lines()) {
-        bytes.append(EncodeWindows1252(WithoutBreaks(line)));
+        // Lines set wholesale might hold a break; WriteString never makes one.
+        bytes.append(EncodeWindows1252(OneLine(line)));
         bytes.append("\r\n");
     }
 
