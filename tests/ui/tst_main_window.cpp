@@ -1,5 +1,6 @@
 #include "DrawGrid.h"
 #include "HighScores.h"
+#include "MainWindowFixture.h"
 #include "PaintBox.h"
 #include "Picking.h"
 #include "Projection.h"
@@ -14,13 +15,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
-#include <memory>
 
 using zanto::GameState;
 using zanto::ShiftState;
@@ -73,52 +72,10 @@ char* toString(const PieceView& v)
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private zanto::test::MainWindowFixture<FakePrompt> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString ini_;
-    FakePrompt prompt_;
-    std::unique_ptr<TForm2> form_;
-
-    void WriteIni(const QStringList& lines)
-    {
-        QFile file(ini_);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (const QString& line : lines)
-            file.write(line.toLatin1() + "\r\n");
-    }
-
-    QStringList IniLines() const
-    {
-        QFile file(ini_);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-
-    TForm2& Start(bool show = true)
-    {
-        form_ = std::make_unique<TForm2>(ini_);
-        form_->SetNamePrompt(&prompt_);
-        if (show) {
-            form_->show();
-            form_->activateWindow();
-            [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
-        }
-        return *form_;
-    }
-
-    template <typename T>
-    T* Get(const char* name) const
-    {
-        T* child = form_->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no component %s", name);
-        return child;
-    }
-
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(form_->windowHandle(), static_cast<Qt::Key>(key), modifiers);
@@ -152,14 +109,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ini_ = dir_->filePath(QStringLiteral("zanto3d.ini"));
+        SetUp();
         prompt_ = FakePrompt{};
         prompt_.Answer = QStringLiteral("Tester");
     }
 
-    void cleanup() { form_.reset(); }
+    void cleanup() { TearDown(); }
 
     void startupTakesTheSettingsWithDefaultsAndBounds_data()
     {

@@ -1,5 +1,6 @@
 #include "AutoAbout.h"
 #include "HighScores.h"
+#include "MainWindowFixture.h"
 #include "PaintBox.h"
 #include "PanelDrag.h"
 #include "PitRenderer.h"
@@ -8,12 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -108,50 +107,10 @@ std::unique_ptr<QMimeData> PanelData()
 
 } // namespace
 
-class MainWindowDockingTest : public QObject {
+class MainWindowDockingTest : public QObject, private zanto::test::MainWindowFixture<QuietPrompt> {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString ini_;
-    QuietPrompt prompt_;
-    std::unique_ptr<TForm2> form_;
-
-    void WriteIni(const QStringList& lines)
-    {
-        QFile file(ini_);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (const QString& line : lines)
-            file.write(line.toLatin1() + "\r\n");
-    }
-
-    QStringList IniLines() const
-    {
-        QFile file(ini_);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-
-    TForm2& Start()
-    {
-        form_ = std::make_unique<TForm2>(ini_);
-        form_->SetNamePrompt(&prompt_);
-        form_->show();
-        form_->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();
-        return *form_;
-    }
-
-    template <typename T = QWidget>
-    T* Get(const char* name) const
-    {
-        T* child = form_->findChild<T*>(QLatin1String(name));
-        if (child == nullptr)
-            qFatal("no component %s", name);
-        return child;
-    }
-
     QWidget* PaintBox1() const { return Get<zanto::PaintBox>("PaintBox1"); }
 
     DragResult DropPanel(int side)
@@ -187,14 +146,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        ini_ = dir_->filePath(QStringLiteral("zanto3d.ini"));
-    }
+    void init() { SetUp(); }
 
-    void cleanup() { form_.reset(); }
+    void cleanup() { TearDown(); }
 
     void startDocksOnTheStoredSide_data()
     {
