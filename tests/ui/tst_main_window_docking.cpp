@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 
 using zanto::TForm2;
