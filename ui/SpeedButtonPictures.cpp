@@ -74,9 +74,11 @@ void PaintCheckMark(QPainter& painter)
 
 } // namespace
 
-QPixmap SpeedButtonPicture(int32_t tag)
+QPixmap SpeedButtonPicture(int32_t tag, qreal ratio)
 {
-    QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
+    const int pixels = qRound(Side * ratio);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio); // the painter then works in the 16 logical pixels
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -110,6 +112,14 @@ QPixmap SpeedButtonPicture(int32_t tag)
         }
     }
     return QPixmap::fromImage(image);
+}
+
+QIcon SpeedButtonIcon(int32_t tag)
+{
+    QIcon icon;
+    for (qreal ratio : {1.0, 1.5, 2.0, 3.0})
+        icon.addPixmap(SpeedButtonPicture(tag, ratio));
+    return icon;
 }
 
 } // namespace zanto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 #include <cstdint>
@@ -9,6 +10,10 @@ namespace zanto {
 // The 16 x 16 picture of the speed button with this tag, on a transparent ground:
 // 1 to 4 red arrows left, up, right, down; 5 the red turning ring, 6 the blue one mirrored;
 // 0 the red check mark of the drop. Any other tag gives an empty picture.
-QPixmap SpeedButtonPicture(int32_t tag);
+// Painted at the given device pixel ratio: 16 x 16 logical pixels, ratio times as many real ones.
+QPixmap SpeedButtonPicture(int32_t tag, qreal ratio = 1.0);
+
+// The picture painted for the common screen ratios, so no screen shows it scaled up.
+QIcon SpeedButtonIcon(int32_t tag);
 
 } // namespace zanto

@@ -70,7 +70,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
 
     for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
                                 ui_->SpeedButton5, ui_->SpeedButton6, ui_->SpeedButton7})
-        button->setIcon(SpeedButtonPicture(TagOf(button)));
+        button->setIcon(SpeedButtonIcon(TagOf(button)));
 
     // The design places the client area at 540 x 440 below the menu bar.
     resize(540, 440 + ui_->MainMenu1->sizeHint().height());

@@ -105,6 +105,23 @@ private Q_SLOTS:
         QVERIFY(IsRed(red.pixelColor(8, 2)) || IsRed(red.pixelColor(7, 2)) || IsRed(red.pixelColor(8, 3)));
     }
 
+    void picturesArePaintedForTheScreensRatio()
+    {
+        const QImage one = zanto::SpeedButtonPicture(3).toImage();
+        const QImage two = zanto::SpeedButtonPicture(3, 2.0).toImage();
+        QCOMPARE(two.size(), QSize(32, 32));
+        QCOMPARE(two.devicePixelRatio(), 2.0);
+        // The same drawing at twice the pixels: its red lies where it did, in logical units.
+        const QPointF a = CentreOf(one, IsRed);
+        const QPointF b = CentreOf(two, IsRed);
+        QVERIFY(qAbs(b.x() - (2 * a.x() + 0.5)) < 0.6);
+        QVERIFY(qAbs(b.y() - (2 * a.y() + 0.5)) < 0.6);
+        // The button's icon hands a ratio-2 screen the picture painted for it, not one scaled up.
+        const QImage fromIcon = zanto::SpeedButtonIcon(3).pixmap(QSize(16, 16), 2.0).toImage();
+        QCOMPARE(fromIcon.size(), QSize(32, 32));
+        QCOMPARE(fromIcon.convertToFormat(two.format()), two);
+    }
+
     void theDropPictureIsARedTickAndOtherTagsHaveNone()
     {
         const QImage tick = zanto::SpeedButtonPicture(0).toImage();
