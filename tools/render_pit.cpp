@@ -179,6 +179,12 @@ int Render(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc <= 1) {
+        std::fputs("usage: render_pit --out FILE.png --area W H --board N --deep D\n"
+                   "                  [--cube X Y LAYER]... [--piece X Y]... [--piece-layer L]\n",
+                   stderr);
+        return 2;
+    }
     try {
         return Render(Parse(argc, argv));
     } catch (const std::exception& error) {
