@@ -256,25 +256,35 @@ void TForm2::LayoutBoard()
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress)
-        PreviewKey(watched, *static_cast<QKeyEvent*>(event));
-    else if (event->type() == QEvent::Resize && watched == ui_->Panel2)
+        return PreviewKey(watched, *static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Resize && watched == ui_->Panel2)
         Panel2Resize(ui_->Panel2);
-    return false; // the key goes on to the control that has the focus
+    return false;
 }
 
 // Every key press for this window reaches FormKeyDown once, before the control with the
 // focus. The press is delivered to the focus widget first and then, if it ignores it, to its
-// parents; only that first delivery counts.
-void TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
+// parents; only that first delivery counts. Returns whether the press goes no further.
+bool TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
 {
     auto* widget = qobject_cast<QWidget*>(receiver);
     if (widget == nullptr || widget->window() != this)
-        return;
+        return false;
     QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
-    if (widget != first || qobject_cast<QMenuBar*>(widget) != nullptr)
-        return;
+    if (widget != first)
+        return false;
+    bool staleMenuFocus = false;
+    if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
+        if (bar->activeAction() != nullptr)
+            return false; // the keys walk the menu bar
+        // Walking the bar with Alt took the focus, and with no control to hand it back to, the
+        // bar kept it: the key belongs to the window, and a plain letter must not open a menu.
+        bar->clearFocus();
+        staleMenuFocus = true;
+    }
     uint16_t key = VirtualKeyOf(event, scanCodesAreXkb_);
     FormKeyDown(this, key, event.modifiers());
+    return staleMenuFocus;
 }
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)

@@ -121,7 +121,7 @@ protected:
 private:
     void BindEvents();
     void FollowScreen();
-    void PreviewKey(QObject* receiver, const QKeyEvent& event);
+    bool PreviewKey(QObject* receiver, const QKeyEvent& event);
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.
     struct CellCanvas {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -326,6 +327,46 @@ private Q_SLOTS:
             QApplication::sendEvent(form.focusWidget() != nullptr ? form.focusWidget() : &form, &press);
         }
         QCOMPARE(form.State().PieceX, x - 3);
+    }
+
+    void keysSteerAgainOnceTheMenuBarIsLeft()
+    {
+        WriteIni({"FieldCount=9"});
+        TForm2& form = Start();
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        auto* bar = Get<QMenuBar>("MainMenu1");
+
+        // Alt alone walks into the menu bar, Escape leaves it again.
+        QTest::keyPress(form_->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(form_->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+        QVERIFY(bar->activeAction() != nullptr);
+        const int32_t x = form.State().PieceX;
+        Key(Qt::Key_Left); // still walking the bar: the game does not see it
+        QCOMPARE(form.State().PieceX, x);
+        Key(Qt::Key_Escape);
+        QCOMPARE(bar->activeAction(), nullptr);
+
+        auto* spiel = Get<QMenu>("Spiel1");
+        Key(Qt::Key_S); // a plain letter opens no menu
+        QTest::qWait(20);
+        QVERIFY(!spiel->isVisible());
+        Key(Qt::Key_Left);
+        QCOMPARE(form.State().PieceX, x - 1);
+        const int32_t score = form.State().Score;
+        Key(Qt::Key_Return);
+        QVERIFY(form.State().Score > score);
+
+        // A menu command chosen by its letters leaves the keys with the game as well.
+        QTest::keyClick(form_->windowHandle(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(spiel->isVisible());
+        QTest::keyClick(spiel->windowHandle(), Qt::Key_P); // &Pause: resumes
+        QTRY_VERIFY(!spiel->isVisible());
+        QVERIFY(form.Timer1->isActive());
+        Key(Qt::Key_F3);
+        const int32_t x2 = form.State().PieceX;
+        Key(Qt::Key_Right);
+        QCOMPARE(form.State().PieceX, x2 + 1);
     }
 
     void enterDropsInAGameAndTogglesTheListBetweenGames()
