@@ -32,6 +32,14 @@ namespace {
 
 constexpr int DefaultPanelSide = 3; // left
 
+// A menu item can be ticked only while it has its tick: Qt's styles draw an empty box beside
+// an unticked item that could be ticked, and these menus never showed one.
+void SetTick(QAction* item, bool on)
+{
+    item->setCheckable(on);
+    item->setChecked(on);
+}
+
 int32_t TagOf(const QObject* sender)
 {
     return sender != nullptr ? sender->property("tag").toInt() : 0;
@@ -46,6 +54,8 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     , rules_(state_, *this, clock_, random_)
 {
     ui_->setupUi(this);
+    for (QAction* item : findChildren<QAction*>())
+        SetTick(item, item->isChecked());
     ApplyFormFonts(this);
 
     Timer1 = new QTimer(this);
@@ -444,7 +454,7 @@ void TForm2::UpdateMenuChecks()
                                                            {ui_->Geschwindigkeit1, state_.Speed}}};
     for (const auto& [menu, value] : menus)
         for (QAction* item : menu->actions())
-            item->setChecked(TagOf(item) == value);
+            SetTick(item, TagOf(item) == value);
 }
 
 // The high-score view
@@ -560,7 +570,7 @@ void TForm2::SetSettingsMenuEnabled(bool on)
 
 void TForm2::SetPauseChecked(bool on)
 {
-    ui_->Pause1->setChecked(on);
+    SetTick(ui_->Pause1, on);
 }
 
 void TForm2::HideScorePanel()

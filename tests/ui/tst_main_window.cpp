@@ -247,6 +247,8 @@ private Q_SLOTS:
                                                 : QLatin1String(menu) == QLatin1String("Tiefe1") ? deep
                                                                                                   : speed);
                 QCOMPARE(each->isChecked(), expected);
+                // No empty box beside the others: only the ticked item can hold a tick.
+                QCOMPARE(each->isCheckable(), expected);
             }
         // Choosing the same item again leaves the ticks as they are.
         action->trigger();
@@ -407,6 +409,7 @@ private Q_SLOTS:
 
         Key(Qt::Key_F3); // no game: nothing, and no tick either
         QVERIFY(!pause->isChecked());
+        QVERIFY(!pause->isCheckable()); // nor an empty box where a tick could go
         QVERIFY(!form.State().Running);
 
         Key(Qt::Key_F2);
