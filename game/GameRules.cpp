@@ -4,6 +4,7 @@
 #include "GameHost.h"
 #include "Random.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace zanto {
@@ -33,6 +34,19 @@ bool ColumnHoldsCube(const PieceGrid& piece, int x)
         if (piece[x][y] != 0)
             return true;
     return false;
+}
+
+// Shifts the span [low, high) and the piece's position with it, one cell at a time, until the
+// span lies within 0 .. count: first off the low wall, then off the high one.
+void PullInside(int32_t& low, int32_t& high, int32_t& position, int32_t count)
+{
+    for (const int32_t step : {1, -1}) {
+        while (step > 0 ? low < 0 : high > count) {
+            low = CheckedAdd(low, step);
+            high = CheckedAdd(high, step);
+            position = CheckedAdd(position, step);
+        }
+    }
 }
 
 } // namespace
@@ -136,27 +150,8 @@ IntRect GameRules::PieceBounds() const
 void GameRules::ClampPiece()
 {
     IntRect bounds = PieceBounds();
-    const int32_t count = state_.FieldCount;
-    while (bounds.Left < 0) {
-        bounds.Left = CheckedAdd(bounds.Left, 1);
-        bounds.Right = CheckedAdd(bounds.Right, 1);
-        state_.PieceX = CheckedAdd(state_.PieceX, 1);
-    }
-    while (bounds.Right > count) {
-        bounds.Left = CheckedSub(bounds.Left, 1);
-        bounds.Right = CheckedSub(bounds.Right, 1);
-        state_.PieceX = CheckedSub(state_.PieceX, 1);
-    }
-    while (bounds.Top < 0) {
-        bounds.Top = CheckedAdd(bounds.Top, 1);
-        bounds.Bottom = CheckedAdd(bounds.Bottom, 1);
-        state_.PieceY = CheckedAdd(state_.PieceY, 1);
-    }
-    while (bounds.Bottom > count) {
-        bounds.Top = CheckedSub(bounds.Top, 1);
-        bounds.Bottom = CheckedSub(bounds.Bottom, 1);
-        state_.PieceY = CheckedSub(state_.PieceY, 1);
-    }
+    PullInside(bounds.Left, bounds.Right, state_.PieceX, state_.FieldCount);
+    PullInside(bounds.Top, bounds.Bottom, state_.PieceY, state_.FieldCount);
 }
 
 void GameRules::MovePiece(int32_t dx, int32_t dy)
@@ -216,29 +211,40 @@ void GameRules::PieceCommand(int32_t code)
 {
     if (!state_.Running)
         return;
-    switch (code) {
-    case 1:
+    switch (static_cast<PieceCode>(code)) {
+    case PieceCode::Left:
         MovePiece(-1, 0);
         break;
-    case 2:
+    case PieceCode::Up:
         MovePiece(0, -1);
         break;
-    case 3:
+    case PieceCode::Right:
         MovePiece(1, 0);
         break;
-    case 4:
+    case PieceCode::Down:
         MovePiece(0, 1);
         break;
-    case 5:
+    case PieceCode::TurnClockwise:
         RotateClockwise();
         break;
-    case 6:
+    case PieceCode::TurnCounterclockwise:
         RotateCounterclockwise();
         break;
     default:
         MovePiece(0, 0);
         break;
     }
+}
+
+void GameRules::PlacePiece(int32_t cellX, int32_t cellY)
+{
+    if (!state_.Running)
+        return;
+    state_.PieceX = cellX;
+    state_.PieceY = cellY;
+    ClampPiece();
+    UpdateOverlay();
+    host_.RedrawPit();
 }
 
 bool GameRules::DropStep()
@@ -369,6 +375,36 @@ void GameRules::UpdateStatus()
     host_.SetLevelText(std::to_string(state_.Level));
     host_.SetSpeedText(std::to_string(host_.TimerInterval()));
     state_.MarkTime = now;
+}
+
+void GameRules::Abandon()
+{
+    host_.SetTimerEnabled(false);
+    state_.Running = false;
+}
+
+bool GameRules::ChooseFieldCount(int32_t fieldCount)
+{
+    if (state_.Running)
+        return false;
+    state_.FieldCount = fieldCount;
+    return true;
+}
+
+bool GameRules::ChooseDeep(int32_t deep)
+{
+    if (state_.Running)
+        return false;
+    state_.Deep = deep;
+    return true;
+}
+
+bool GameRules::ChooseSpeed(int32_t speed)
+{
+    if (state_.Running)
+        return false;
+    state_.Speed = speed;
+    return true;
 }
 
 void GameRules::Tick()

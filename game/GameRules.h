@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameState.h"
+#include "PieceCode.h"
 
 #include <cstdint>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
     void RotateClockwise();
     void RotateCounterclockwise();
     void PieceCommand(int32_t code);
+    void PieceCommand(PieceCode code) { PieceCommand(static_cast<int32_t>(code)); }
+    // A left click: the picked cell becomes the box corner, then the clamp pulls the piece in.
+    // Like the commands, it does nothing between games.
+    void PlacePiece(int32_t cellX, int32_t cellY);
 
     // Drop step
     bool DropStep();
@@ -54,6 +59,14 @@ public:
     void TogglePause();
     void UpdateStatus();
     void Tick(); // one tick of Timer1
+    // The window is going: the timer stops and the game ends, with no high-score entry and no
+    // menu touched.
+    void Abandon();
+
+    // The settings menus, between games only; during one they are refused and return false.
+    bool ChooseFieldCount(int32_t fieldCount);
+    bool ChooseDeep(int32_t deep);
+    bool ChooseSpeed(int32_t speed);
 
     GameState& State() { return state_; }
     const GameState& State() const { return state_; }

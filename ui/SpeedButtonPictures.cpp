@@ -1,5 +1,7 @@
 #include "SpeedButtonPictures.h"
 
+#include "PieceCode.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,29 +85,28 @@ QPixmap SpeedButtonPicture(int32_t tag, qreal ratio)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        switch (tag) {
-        case 1:
+        if (tag == DropButtonTag)
+            PaintCheckMark(painter);
+        switch (static_cast<PieceCode>(tag)) {
+        case PieceCode::Left:
             PaintArrow(painter, 270);
             break;
-        case 2:
+        case PieceCode::Up:
             PaintArrow(painter, 0);
             break;
-        case 3:
+        case PieceCode::Right:
             PaintArrow(painter, 90);
             break;
-        case 4:
+        case PieceCode::Down:
             PaintArrow(painter, 180);
             break;
-        case 5:
+        case PieceCode::TurnClockwise:
             PaintRing(painter, QColor(255, 0, 0), QColor(128, 0, 0));
             break;
-        case 6:
+        case PieceCode::TurnCounterclockwise:
             painter.translate(Side, 0);
             painter.scale(-1, 1);
             PaintRing(painter, QColor(0, 0, 255), QColor(0, 0, 128));
-            break;
-        case 0:
-            PaintCheckMark(painter);
             break;
         default:
             break;

@@ -7,9 +7,10 @@
 
 namespace zanto {
 
-// The 16 x 16 picture of the speed button with this tag, on a transparent ground:
-// 1 to 4 red arrows left, up, right, down; 5 the red turning ring, 6 the blue one mirrored;
-// 0 the red check mark of the drop. Any other tag gives an empty picture.
+// The 16 x 16 picture of the speed button with this tag (a PieceCode or DropButtonTag), on a
+// transparent ground: red arrows for the four moves, the red turning ring for a clockwise turn
+// and the blue one mirrored for the other, the red check mark for the drop. Any other tag gives
+// an empty picture.
 // Painted at the given device pixel ratio: 16 x 16 logical pixels, ratio times as many real ones.
 QPixmap SpeedButtonPicture(int32_t tag, qreal ratio = 1.0);
 

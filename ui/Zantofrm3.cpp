@@ -201,8 +201,7 @@ void TForm2::FormDestroy(QObject*)
     if (destroyed_)
         return;
     destroyed_ = true;
-    Timer1->stop();
-    state_.Running = false;
+    rules_.Abandon();
     renderer_.reset();
     settings_.reset();
 }
@@ -309,26 +308,26 @@ void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
             Punkteliste1Click(nullptr);
         break;
     case vk::Prior:
-        rules_.PieceCommand(6);
+        rules_.PieceCommand(PieceCode::TurnCounterclockwise);
         break;
     case vk::Next:
-        rules_.PieceCommand(5);
+        rules_.PieceCommand(PieceCode::TurnClockwise);
         break;
     case vk::Left:
     case vk::Digit0 + 4:
-        rules_.PieceCommand(1);
+        rules_.PieceCommand(PieceCode::Left);
         break;
     case vk::Up:
     case vk::Digit0 + 8:
-        rules_.PieceCommand(2);
+        rules_.PieceCommand(PieceCode::Up);
         break;
     case vk::Right:
     case vk::Digit0 + 6:
-        rules_.PieceCommand(3);
+        rules_.PieceCommand(PieceCode::Right);
         break;
     case vk::Down:
     case vk::Digit0 + 2:
-        rules_.PieceCommand(4);
+        rules_.PieceCommand(PieceCode::Down);
         break;
     default:
         break;
@@ -353,11 +352,11 @@ void TForm2::PaintBox1MouseDown(QObject*, Qt::MouseButton, ShiftState shift, int
     if (!state_.Running)
         return;
     if (shift.Buttons.testFlag(Qt::RightButton)) {
-        rules_.PieceCommand(5);
+        rules_.PieceCommand(PieceCode::TurnClockwise);
         return;
     }
     if (shift.Buttons.testFlag(Qt::MiddleButton)) {
-        rules_.PieceCommand(6);
+        rules_.PieceCommand(PieceCode::TurnCounterclockwise);
         return;
     }
     if (!shift.Buttons.testFlag(Qt::LeftButton))
@@ -370,11 +369,7 @@ void TForm2::PaintBox1MouseDown(QObject*, Qt::MouseButton, ShiftState shift, int
         SpeedButton6Click(nullptr);
         return;
     }
-    state_.PieceX = cellX;
-    state_.PieceY = cellY;
-    rules_.ClampPiece();
-    rules_.UpdateOverlay();
-    RedrawPit();
+    rules_.PlacePiece(cellX, cellY);
 }
 
 void TForm2::Timer1Timer(QObject*)
@@ -427,7 +422,8 @@ void TForm2::PaintBox1DragDrop(QObject*, QObject*, int x, int y)
 
 void TForm2::FieldCountClick(QObject* sender)
 {
-    state_.FieldCount = TagOf(sender);
+    if (!rules_.ChooseFieldCount(TagOf(sender)))
+        return;
     Panel2Resize(nullptr);
     RedrawPit();
     UpdateMenuChecks();
@@ -435,7 +431,8 @@ void TForm2::FieldCountClick(QObject* sender)
 
 void TForm2::DeepClick(QObject* sender)
 {
-    state_.Deep = TagOf(sender);
+    if (!rules_.ChooseDeep(TagOf(sender)))
+        return;
     Panel2Resize(nullptr);
     RedrawPit();
     UpdateMenuChecks();
@@ -443,7 +440,8 @@ void TForm2::DeepClick(QObject* sender)
 
 void TForm2::SpeedClick(QObject* sender)
 {
-    state_.Speed = TagOf(sender);
+    if (!rules_.ChooseSpeed(TagOf(sender)))
+        return;
     UpdateMenuChecks();
 }
 

@@ -1,3 +1,4 @@
+#include "CallLogText.h"
 #include "GameFakes.h"
 #include "Invariants.h"
 
@@ -7,14 +8,6 @@ using namespace zanto;
 using namespace zanto::test;
 
 namespace {
-
-QStringList LogOf(const CallLog& log)
-{
-    QStringList out;
-    for (const std::string& call : log)
-        out << QString::fromStdString(call);
-    return out;
-}
 
 // "all but 1,1 2,1" fills every board cell of the layer except those; otherwise the listed cells.
 void SettleCells(GameState& state, int layer, const QString& cells)

@@ -1,3 +1,4 @@
+#include "CallLogText.h"
 #include "GameFakes.h"
 #include "Invariants.h"
 
@@ -12,14 +13,6 @@ using namespace zanto::test;
 namespace {
 
 constexpr double Second = 1.0 / 86400.0;
-
-QStringList LogOf(const CallLog& log)
-{
-    QStringList out;
-    for (const std::string& call : log)
-        out << QString::fromStdString(call);
-    return out;
-}
 
 // "FieldCount=1 Deep=2" into the fake settings file.
 void StoreSettings(FakeCreationHooks& hooks, const QString& text)
@@ -77,6 +70,9 @@ private Q_SLOTS:
     void statusTexts_data();
     void statusTexts();
     void tickRunsOneDropStep();
+    void settingsAreChosenBetweenGamesOnly_data();
+    void settingsAreChosenBetweenGamesOnly();
+    void abandonStopsWithoutAnEntry();
 };
 
 void GameControlTest::creationRunsInOrder()
@@ -506,6 +502,100 @@ void GameControlTest::tickRunsOneDropStep()
     rig.rules.Tick();
     QCOMPARE(rig.state.PieceLayer, 1);
     QCOMPARE(LogOf(rig.log), QStringList{"RedrawPit"});
+}
+
+namespace {
+
+enum class GamePhase { Idle, Playing, Paused, Over };
+
+// The rules in the given phase of a game on a 5 x 5 board, 10 deep, at speed 1000.
+void EnterPhase(Rig& rig, GamePhase phase)
+{
+    Create(rig);
+    if (phase == GamePhase::Idle)
+        return;
+    rig.scripted.Queue({1, 1, 1});
+    rig.rules.NewGame();
+    if (phase == GamePhase::Paused)
+        rig.rules.TogglePause();
+    if (phase == GamePhase::Over)
+        PlayToTheEnd(rig);
+    rig.log.clear();
+}
+
+} // namespace
+
+void GameControlTest::settingsAreChosenBetweenGamesOnly_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("taken");
+    const std::pair<const char*, GamePhase> phases[] = {
+        {"before the first game", GamePhase::Idle},
+        {"during a game", GamePhase::Playing},
+        {"during a pause", GamePhase::Paused},
+        {"after a game", GamePhase::Over},
+    };
+    for (const auto& [name, phase] : phases) {
+        const bool between = phase == GamePhase::Idle || phase == GamePhase::Over;
+        QTest::addRow("board size %s", name) << int(phase) << "FieldCount" << 9 << between;
+        QTest::addRow("depth %s", name) << int(phase) << "Deep" << 16 << between;
+        QTest::addRow("speed %s", name) << int(phase) << "Speed" << 800 << between;
+    }
+}
+
+void GameControlTest::settingsAreChosenBetweenGamesOnly()
+{
+    QFETCH(int, phase);
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    QFETCH(bool, taken);
+    Rig rig;
+    EnterPhase(rig, GamePhase(phase));
+    const GameState before = rig.state;
+
+    bool answer = false;
+    int32_t GameState::*field = nullptr;
+    if (setting == QLatin1String("FieldCount")) {
+        answer = rig.rules.ChooseFieldCount(value);
+        field = &GameState::FieldCount;
+    } else if (setting == QLatin1String("Deep")) {
+        answer = rig.rules.ChooseDeep(value);
+        field = &GameState::Deep;
+    } else {
+        answer = rig.rules.ChooseSpeed(value);
+        field = &GameState::Speed;
+    }
+
+    QCOMPARE(answer, taken);
+    QCOMPARE(rig.state.*field, taken ? value : before.*field);
+    // Nothing else changes: the pit and the last piece stay, and the window is not called.
+    GameState rest = rig.state;
+    rest.*field = before.*field;
+    QVERIFY(rest.Pit == before.Pit);
+    QVERIFY(rest.PieceOverlay == before.PieceOverlay);
+    QCOMPARE(rest.FieldCount, before.FieldCount);
+    QCOMPARE(rest.Deep, before.Deep);
+    QCOMPARE(rest.Speed, before.Speed);
+    QCOMPARE(rest.Running, before.Running);
+    QVERIFY(rig.log.empty());
+}
+
+void GameControlTest::abandonStopsWithoutAnEntry()
+{
+    Rig rig;
+    EnterPhase(rig, GamePhase::Playing);
+    const int32_t score = rig.state.Score;
+    rig.rules.Abandon();
+    QVERIFY(!rig.state.Running);
+    QVERIFY(!rig.host.timerOn);
+    QCOMPARE(rig.state.Score, score);
+    // The window is going: no high-score entry, and the menus are left as they are.
+    QCOMPARE(LogOf(rig.log), QStringList{"Timer off"});
+    // A tick still queued finds no game.
+    rig.rules.Tick();
+    QCOMPARE(LogOf(rig.log), QStringList{"Timer off"});
 }
 
 QTEST_APPLESS_MAIN(GameControlTest)

@@ -1,3 +1,4 @@
+#include "CallLogText.h"
 #include "GameFakes.h"
 #include "Invariants.h"
 
@@ -14,14 +15,6 @@ namespace {
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QStringList LogOf(const CallLog& log)
-{
-    QStringList out;
-    for (const std::string& call : log)
-        out << Text(call);
-    return out;
 }
 
 } // namespace
@@ -43,6 +36,9 @@ private Q_SLOTS:
     void boundsCoverTheOccupiedColumnsAndRows();
     void clampBringsAnyPositionInside_data();
     void clampBringsAnyPositionInside();
+    void pickedCellBecomesTheBoxCorner_data();
+    void pickedCellBecomesTheBoxCorner();
+    void pickDoesNothingWithoutAGame();
     void commandCodesMoveTheirWay_data();
     void commandCodesMoveTheirWay();
     void commandsDoNothingWithoutAGame_data();
@@ -293,6 +289,68 @@ void PieceTest::clampBringsAnyPositionInside()
     QCOMPARE(rig.state.PieceY, clampedY);
     // The pointer command rebuilds the overlay and redraws itself after the clamp.
     QVERIFY(rig.state.PieceOverlay == CellLayer{});
+    QVERIFY(rig.log.empty());
+}
+
+void PieceTest::pickedCellBecomesTheBoxCorner_data()
+{
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<int>("cellX");
+    QTest::addColumn<int>("cellY");
+    QTest::addColumn<int>("placedX");
+    QTest::addColumn<int>("placedY");
+    QTest::newRow("inside, taken as it is") << 9 << "0,0 1,0 1,1" << 2 << 5 << 2 << 5;
+    QTest::newRow("top-left cell") << 5 << "0,0 0,1" << 0 << 0 << 0 << 0;
+    QTest::newRow("last column, pulled in") << 9 << "0,0 1,0 2,0" << 8 << 3 << 6 << 3;
+    QTest::newRow("last row, pulled up") << 5 << "0,0 0,1 0,2" << 1 << 4 << 1 << 2;
+    QTest::newRow("corner of the biggest board") << 19 << "0,0 1,0 1,1 2,1 2,2" << 18 << 18 << 16 << 16;
+    QTest::newRow("whole row on 3") << 3 << "0,0 1,0 2,0" << 2 << 2 << 0 << 2;
+}
+
+void PieceTest::pickedCellBecomesTheBoxCorner()
+{
+    QFETCH(int, fieldCount);
+    QFETCH(QString, cells);
+    QFETCH(int, cellX);
+    QFETCH(int, cellY);
+    QFETCH(int, placedX);
+    QFETCH(int, placedY);
+    Rig rig;
+    rig.StartPlaying(fieldCount, 10);
+    rig.PlacePiece(cells.toStdString(), 1, 1, 4);
+    const PieceGrid shape = rig.state.Piece;
+    CellLayer overlayThere;
+    for (const auto& [i, j] : ParseCells(cells.toStdString()))
+        overlayThere[placedX + i][placedY + j] = 1;
+
+    rig.rules.PlacePiece(cellX, cellY);
+
+    QCOMPARE(rig.state.PieceX, placedX);
+    QCOMPARE(rig.state.PieceY, placedY);
+    QVERIFY(rig.state.Piece == shape);
+    QCOMPARE(rig.state.PieceLayer, 4);
+    // The overlay follows the piece before the redraw shows it.
+    QVERIFY(rig.state.PieceOverlay == overlayThere);
+    const std::string broken = CheckInvariants(rig.state, rig.host, true);
+    QVERIFY2(broken.empty(), broken.c_str());
+    QCOMPARE(LogOf(rig.log), QStringList{"RedrawPit"});
+}
+
+void PieceTest::pickDoesNothingWithoutAGame()
+{
+    Rig rig;
+    rig.StartPlaying(5, 10);
+    rig.PlacePiece("0,0 1,0", 1, 1, 3);
+    rig.state.Running = false;
+    rig.host.timerOn = false;
+    const CellLayer overlay = rig.state.PieceOverlay;
+
+    rig.rules.PlacePiece(3, 0);
+
+    QCOMPARE(rig.state.PieceX, 1);
+    QCOMPARE(rig.state.PieceY, 1);
+    QVERIFY(rig.state.PieceOverlay == overlay);
     QVERIFY(rig.log.empty());
 }
 
