@@ -8,9 +8,6 @@ namespace zanto {
 
 namespace {
 
-// The name prompt holds at most this many characters; a longer name from elsewhere is cut.
-constexpr qsizetype MaxNameLength = 255;
-
 // The keys of one rank in the order in which they are written.
 std::array<QString, 4> RankKeys(int32_t rank)
 {

@@ -1,39 +1,19 @@
 #include "SettingsFile.h"
 
 #include "Settings.h"
+#include "Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <array>
-
 namespace zanto {
 
 namespace {
 
-// Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves undefined stand for
-// the control characters of the same number, so that every byte survives a load and a save.
-// (Qt's own converter for this name depends on ICU and writes unmappable characters as SUB.)
-constexpr std::array<char16_t, 32> HighControlBlock = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
-};
-
-// The byte for one UTF-16 unit outside the surrogates, or '?' when the code page lacks it.
-char EncodeUnit(char16_t u)
-{
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<char>(u);
-    for (std::size_t i = 0; i < HighControlBlock.size(); ++i) {
-        if (HighControlBlock[i] == u)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
-}
-
+// Every byte survives a load and a save. (Qt's own converter for this name depends on ICU and
+// writes unmappable characters as SUB.)
+constexpr auto FileBytes = windows1252::UndefinedBytes::AsControls;
 
 } // namespace
 
@@ -48,16 +28,8 @@ QString SettingsFileName(const QString& executablePath)
 
 QString DecodeWindows1252(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F)
-            text.append(QChar(HighControlBlock[byte - 0x80u]));
-        else
-            text.append(QChar(static_cast<char16_t>(byte)));
-    }
-    return text;
+    return QString::fromStdU16String(
+        windows1252::Decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), FileBytes));
 }
 
 QByteArray EncodeWindows1252(const QString& text)
@@ -72,7 +44,7 @@ QByteArray EncodeWindows1252(const QString& text)
                 ++i;
             bytes.append('?');
         } else {
-            bytes.append(EncodeUnit(c.unicode()));
+            bytes.append(static_cast<char>(windows1252::EncodeChar(c.unicode(), FileBytes).value_or('?')));
         }
     }
     return bytes;

@@ -47,8 +47,6 @@ public:
     // False when the file was not loaded first, was unreadable, or could not be written.
     bool Save(const Settings& settings) const;
 
-    const QString& FileName() const { return fileName_; }
-
 private:
     QString fileName_;
     std::optional<LoadResult> loaded_;

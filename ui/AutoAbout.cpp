@@ -2,6 +2,8 @@
 
 #include "ui_AutoAbout.h"
 
+#include "ColorRef.h"
+#include "ScreenCentre.h"
 #include "VersionInfo.h"
 #include "VersionInfoBlock.h"
 
@@ -33,15 +35,8 @@ QFont SansFont(int pixels, bool bold = false)
     return font;
 }
 
-// Colours as the design writes them, $00BBGGRR.
-QColor DesignColour(uint32_t bgr)
-{
-    return QColor(static_cast<int>(bgr & 0xFFU), static_cast<int>((bgr >> 8) & 0xFFU),
-                  static_cast<int>((bgr >> 16) & 0xFFU));
-}
-
-constexpr uint32_t kLineGround = 0x00FF80; // yellow-green
-constexpr uint32_t kTeal = 0x808000;
+constexpr ColorRef kLineGround = 0x00FF80; // yellow-green
+constexpr ColorRef kTeal = 0x808000;
 constexpr int kIconSize = 32;
 
 } // namespace
@@ -60,8 +55,8 @@ TAboutBox::TAboutBox(QWidget* parent, QString executable)
         label->setFont(SansFont(13));
     ui_->Label2->setFont(SansFont(16, true));
     QPalette line = ui_->Label2->palette();
-    line.setColor(QPalette::Window, DesignColour(kLineGround));
-    line.setColor(QPalette::WindowText, DesignColour(kTeal));
+    line.setColor(QPalette::Window, ToQColor(kLineGround));
+    line.setColor(QPalette::WindowText, ToQColor(kTeal));
     ui_->Label2->setPalette(line);
 
     for (QLabel* label : {ui_->Version, ui_->Copyright, ui_->Label1})
@@ -112,7 +107,7 @@ void TAboutBox::FormShow()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
-    CentreOnScreen();
+    CentreOnScreen(*this);
     FormShow();
     QDialog::showEvent(event);
 }
@@ -147,15 +142,5 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 void TAboutBox::ProgramIconMouseDown() { ui_->Label2->show(); }
 
 void TAboutBox::ProgramIconMouseUp() { ui_->Label2->hide(); }
-
-void TAboutBox::CentreOnScreen()
-{
-    const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (where == nullptr)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(where->availableGeometry().center());
-    move(frame.topLeft());
-}
 
 } // namespace zanto

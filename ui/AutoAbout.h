@@ -38,7 +38,6 @@ protected:
 private:
     void ProgramIconMouseDown();
     void ProgramIconMouseUp();
-    void CentreOnScreen();
 
     std::unique_ptr<Ui::TAboutBox> ui_;
     QString executable_;

@@ -1,5 +1,8 @@
 #include "NamePromptDialog.h"
 
+#include "ScreenCentre.h"
+#include "Windows1252.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,27 +12,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 
 namespace zanto {
 
 namespace {
-
-// The characters Windows-1252 puts at 0x80 .. 0x9F; its other bytes are Latin-1.
-constexpr std::array<char16_t, 27> Windows1252High{
-    u'\u20AC', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u017D', u'\u2018',
-    u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC',
-    u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u017E', u'\u0178'};
 
 bool FitsSettingsCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     if (u == u'\0' || u == u'\r' || u == u'\n')
         return false;
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return true;
-    return std::find(Windows1252High.begin(), Windows1252High.end(), u) != Windows1252High.end();
+    return windows1252::CanEncode(u, windows1252::UndefinedBytes::Refused);
 }
 
 } // namespace
@@ -84,9 +77,7 @@ QString NamePromptDialog::AskName(const QString& prefilled)
     ok_->setDefault(true);
 
     adjustSize();
-    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr)
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     return exec() == QDialog::Accepted ? edit_->text() : prefilled;
 }

@@ -29,8 +29,6 @@ class NamePromptDialog final : public QDialog, public NamePrompt {
     Q_OBJECT
 
 public:
-    static constexpr int MaxNameLength = 255;
-
     explicit NamePromptDialog(QWidget* parent = nullptr);
 
     // Cancelling keeps the pre-filled text.

@@ -16,7 +16,6 @@ constexpr int CellInset = 2;
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row)
 {
     ScoreCell cell;
-    cell.Colour = QColor(0, 0, 0);
     if (row == 0) {
         static const std::array<QString, ScoreGridCols> headers{
             QString(), QStringLiteral("Punkte"), QStringLiteral("Name"), QStringLiteral("Zeit"),
@@ -26,29 +25,15 @@ ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int 
         cell.Alignment = CellAlignment::Center;
         return cell;
     }
-    if (row == newRank)
-        cell.Colour = QColor(255, 0, 0);
-    cell.Alignment = CellAlignment::Right;
-    switch (col) {
-    case 0:
+    cell.NewEntry = row == newRank;
+    // Column 0 shows the rank itself; the others read the rank's keys.
+    using KeyOfRank = QString (*)(int32_t);
+    static constexpr std::array<KeyOfRank, ScoreGridCols> keys{nullptr, ScoreKey, NameKey, TimeKey, LevelKey};
+    cell.Alignment = col == 2 ? CellAlignment::Left : CellAlignment::Right;
+    if (col == 0)
         cell.Text = QString::number(row);
-        break;
-    case 1:
-        cell.Text = settings.ReadString(ScoreKey(row));
-        break;
-    case 2:
-        cell.Text = settings.ReadString(NameKey(row));
-        cell.Alignment = CellAlignment::Left;
-        break;
-    case 3:
-        cell.Text = settings.ReadString(TimeKey(row));
-        break;
-    case 4:
-        cell.Text = settings.ReadString(LevelKey(row));
-        break;
-    default:
-        break;
-    }
+    else if (col > 0 && col < ScoreGridCols)
+        cell.Text = settings.ReadString(keys[static_cast<std::size_t>(col)](row));
     return cell;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -14,7 +13,7 @@ enum class CellAlignment { Left, Right, Center };
 struct ScoreCell {
     QString Text;
     CellAlignment Alignment = CellAlignment::Left;
-    QColor Colour;
+    bool NewEntry = false; // a cell of the row entered last in this run
     bool operator==(const ScoreCell&) const = default;
 };
 
@@ -22,7 +21,7 @@ inline constexpr int ScoreGridCols = 5;
 inline constexpr int ScoreGridRows = 21;
 
 // What the high-score grid shows in a cell, read from Settings at the moment it is asked:
-// row 0 the headers, row r rank r; the row of newRank in red.
+// row 0 the headers, row r rank r; the cells of the row of newRank are the new entry.
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row);
 
 // The x at which DrawCellText puts a text of textWidth pixels into the cell that starts at

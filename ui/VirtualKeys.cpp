@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 
+#include <array>
+#include <utility>
+
 namespace zanto {
 
 namespace {
@@ -15,6 +18,19 @@ uint16_t Code(int value)
     return static_cast<uint16_t>(value);
 }
 
+// The keys known by name; keypad arrows and page keys arrive as the ordinary ones.
+constexpr std::array<std::pair<int, uint16_t>, 9> NamedKeys{{
+    {Qt::Key_Return, vk::Return},
+    {Qt::Key_Enter, vk::Return}, // the keypad's Enter is VK_RETURN as well
+    {Qt::Key_PageUp, vk::Prior},
+    {Qt::Key_PageDown, vk::Next},
+    {Qt::Key_Left, vk::Left},
+    {Qt::Key_Up, vk::Up},
+    {Qt::Key_Right, vk::Right},
+    {Qt::Key_Down, vk::Down},
+    {Qt::Key_Clear, 12}, // the keypad's 5 with Num Lock off
+}};
+
 } // namespace
 
 uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
@@ -26,52 +42,10 @@ uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers)
         return Code('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return Code(112 + (qtKey - Qt::Key_F1));
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: // the keypad's Enter is VK_RETURN as well
-        return vk::Return;
-    case Qt::Key_PageUp:
-        return vk::Prior;
-    case Qt::Key_PageDown:
-        return vk::Next;
-    case Qt::Key_Left:
-        return vk::Left;
-    case Qt::Key_Up:
-        return vk::Up;
-    case Qt::Key_Right:
-        return vk::Right;
-    case Qt::Key_Down:
-        return vk::Down;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Clear: // the keypad's 5 with Num Lock off
-        return 12;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return vk::None;
-    }
+    for (const auto& [key, code] : NamedKeys)
+        if (key == qtKey)
+            return code;
+    return vk::None;
 }
 
 uint16_t VirtualKeyOf(const QKeyEvent& event, bool scanCodesAreXkb)

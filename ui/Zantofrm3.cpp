@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace zanto {
 
@@ -39,6 +40,20 @@ void SetTick(QAction* item, bool on)
     item->setCheckable(on);
     item->setChecked(on);
 }
+
+// The keys that move and turn the piece; the digits are those of the main row.
+constexpr std::array<std::pair<uint16_t, PieceCode>, 10> KeyCommands{{
+    {vk::Prior, PieceCode::TurnCounterclockwise},
+    {vk::Next, PieceCode::TurnClockwise},
+    {vk::Left, PieceCode::Left},
+    {vk::Digit0 + 4, PieceCode::Left},
+    {vk::Up, PieceCode::Up},
+    {vk::Digit0 + 8, PieceCode::Up},
+    {vk::Right, PieceCode::Right},
+    {vk::Digit0 + 6, PieceCode::Right},
+    {vk::Down, PieceCode::Down},
+    {vk::Digit0 + 2, PieceCode::Down},
+}};
 
 int32_t TagOf(const QObject* sender)
 {
@@ -298,40 +313,18 @@ bool TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
 {
-    switch (key) {
-    case vk::Return:
+    if (key == vk::Return) {
         if (state_.Running)
             SpeedButton6Click(nullptr);
         else if (!ui_->ScorePanel->isHidden())
             ui_->ScorePanel->hide();
         else
             Punkteliste1Click(nullptr);
-        break;
-    case vk::Prior:
-        rules_.PieceCommand(PieceCode::TurnCounterclockwise);
-        break;
-    case vk::Next:
-        rules_.PieceCommand(PieceCode::TurnClockwise);
-        break;
-    case vk::Left:
-    case vk::Digit0 + 4:
-        rules_.PieceCommand(PieceCode::Left);
-        break;
-    case vk::Up:
-    case vk::Digit0 + 8:
-        rules_.PieceCommand(PieceCode::Up);
-        break;
-    case vk::Right:
-    case vk::Digit0 + 6:
-        rules_.PieceCommand(PieceCode::Right);
-        break;
-    case vk::Down:
-    case vk::Digit0 + 2:
-        rules_.PieceCommand(PieceCode::Down);
-        break;
-    default:
-        break;
+        return;
     }
+    for (const auto& [tableKey, command] : KeyCommands)
+        if (key == tableKey)
+            rules_.PieceCommand(command);
 }
 
 void TForm2::Panel2Resize(QObject*)
@@ -413,26 +406,27 @@ void TForm2::PaintBox1DragOver(QObject*, QObject*, int, int, bool& accept)
 
 void TForm2::PaintBox1DragDrop(QObject*, QObject*, int x, int y)
 {
-    const int32_t side = DropSide(x, y, ui_->PaintBox1->width(), ui_->PaintBox1->height());
-    if (side != 0)
-        ArrangeControlPanel(panelParts_, side);
+    DockOnDrop(*ui_->PaintBox1, QPoint(x, y), [this](int32_t side) { ArrangeControlPanel(panelParts_, side); });
 }
 
 // Settings menus
 
 void TForm2::FieldCountClick(QObject* sender)
 {
-    if (!rules_.ChooseFieldCount(TagOf(sender)))
-        return;
-    Panel2Resize(nullptr);
-    RedrawPit();
-    UpdateMenuChecks();
+    if (rules_.ChooseFieldCount(TagOf(sender)))
+        BoardSettingChosen();
 }
 
 void TForm2::DeepClick(QObject* sender)
 {
-    if (!rules_.ChooseDeep(TagOf(sender)))
-        return;
+    if (rules_.ChooseDeep(TagOf(sender)))
+        BoardSettingChosen();
+}
+
+// A new board size or depth: the board is laid out anew, which also marks both cached
+// pictures stale, so the walls and the stack are drawn for it at once.
+void TForm2::BoardSettingChosen()
+{
     Panel2Resize(nullptr);
     RedrawPit();
     UpdateMenuChecks();
@@ -489,7 +483,8 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
     cell_ = CellCanvas{canvas, rect, fixed ? ui_->ScoreGrid->FixedColor() : ui_->ScoreGrid->palette().color(QPalette::Base),
                        QColor(0, 0, 0)};
     const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
-    cell_.TextColour = content.Colour;
+    // The new entry stands out in red.
+    cell_.TextColour = content.NewEntry ? QColor(255, 0, 0) : QColor(0, 0, 0);
     DrawCellText(content.Text, content.Alignment);
     cell_ = CellCanvas{};
 }

@@ -46,8 +46,6 @@ public:
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
 
-    // The form's components, by their names.
-    Ui::TForm2& Form() const { return *ui_; }
     QTimer* Timer1 = nullptr;
 
     GameState& State() { return state_; }
@@ -121,6 +119,7 @@ protected:
 private:
     void BindEvents();
     void FollowScreen();
+    void BoardSettingChosen();
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.

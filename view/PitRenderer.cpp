@@ -1,5 +1,6 @@
 #include "PitRenderer.h"
 
+#include "ColorRef.h"
 #include "Projection.h"
 
 #include <QColor>
@@ -13,9 +14,6 @@
 namespace zanto {
 
 namespace {
-
-// Colours are kept as $00BBGGRR: blue in the most significant byte.
-using ColorRef = uint32_t;
 
 constexpr ColorRef clAqua = 0xFFFF00;
 constexpr ColorRef clWhite = 0xFFFFFF;
@@ -39,12 +37,6 @@ const CheckedArray<ColorRef, 9> LayerPalette = [] {
         palette[i] = values[static_cast<std::size_t>(i)];
     return palette;
 }();
-
-QColor ToQColor(ColorRef value)
-{
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
 
 constexpr QImage::Format BitmapFormat = QImage::Format_RGB32;
 

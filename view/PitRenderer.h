@@ -33,7 +33,6 @@ public:
     // Screen pixels per logical pixel. The bitmaps get that many more pixels and carry the
     // ratio, while every coordinate stays in the logical pixels the projection computes.
     void SetDevicePixelRatio(qreal ratio);
-    qreal DevicePixelRatio() const { return devicePixelRatio_; }
 
     void DrawWalls(QPainter& canvas) const;
     void DrawLayer(QPainter& canvas, const CellLayer& cells, int32_t layer) const;

@@ -65,11 +65,17 @@ PanelDropTarget::PanelDropTarget(QWidget* target, DockRequest dock)
     : PanelDropTarget(
           target, [](QObject*, QPoint) { return true; },
           [target, dock = std::move(dock)](QObject*, QPoint at) {
-              const int32_t side = DropSide(at.x(), at.y(), target->width(), target->height());
-              if (side != 0 && dock)
-                  dock(side);
+              if (dock)
+                  DockOnDrop(*target, at, dock);
           })
 {
+}
+
+void DockOnDrop(const QWidget& target, QPoint at, const PanelDropTarget::DockRequest& dock)
+{
+    const int32_t side = DropSide(at.x(), at.y(), target.width(), target.height());
+    if (side != 0)
+        dock(side);
 }
 
 bool PanelDropTarget::eventFilter(QObject* watched, QEvent* event)

@@ -62,4 +62,9 @@ private:
     DragDropHandler drop_;
 };
 
+// The docking of a drop at (in target's pixels): dock gets the side of the band that holds it
+// (DropSide); a drop in the middle ninth docks nothing. The window's drop handler and the
+// drop target's own rule both dock this way.
+void DockOnDrop(const QWidget& target, QPoint at, const PanelDropTarget::DockRequest& dock);
+
 } // namespace zanto

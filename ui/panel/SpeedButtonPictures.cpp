@@ -8,8 +8,10 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace zanto {
 
@@ -87,19 +89,13 @@ QPixmap SpeedButtonPicture(int32_t tag, qreal ratio)
         painter.setRenderHint(QPainter::Antialiasing);
         if (tag == DropButtonTag)
             PaintCheckMark(painter);
+        // The arrows' turns from the upward one.
+        constexpr std::array<std::pair<PieceCode, qreal>, 4> arrows{
+            {{PieceCode::Left, 270}, {PieceCode::Up, 0}, {PieceCode::Right, 90}, {PieceCode::Down, 180}}};
+        for (const auto& [code, degrees] : arrows)
+            if (tag == static_cast<int32_t>(code))
+                PaintArrow(painter, degrees);
         switch (static_cast<PieceCode>(tag)) {
-        case PieceCode::Left:
-            PaintArrow(painter, 270);
-            break;
-        case PieceCode::Up:
-            PaintArrow(painter, 0);
-            break;
-        case PieceCode::Right:
-            PaintArrow(painter, 90);
-            break;
-        case PieceCode::Down:
-            PaintArrow(painter, 180);
-            break;
         case PieceCode::TurnClockwise:
             PaintRing(painter, QColor(255, 0, 0), QColor(128, 0, 0));
             break;

@@ -1,6 +1,7 @@
 #include "VersionInfo.h"
 
 #include "VersionInfoBlock.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 #include <fstream>
@@ -126,18 +127,7 @@ bool VerQueryValue(std::span<const char> block, std::string_view subBlock, std::
 
 std::u16string FromWindows1252(std::string_view text)
 {
-    std::u16string decoded;
-    decoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte < 0xA0) {
-            const char16_t code = versioninfo::kWindows1252High[byte - 0x80U];
-            decoded.push_back(code != 0 ? code : u'\uFFFD');
-        } else {
-            decoded.push_back(static_cast<char16_t>(byte));
-        }
-    }
-    return decoded;
+    return windows1252::Decode(text, windows1252::UndefinedBytes::Refused);
 }
 
 } // namespace zanto

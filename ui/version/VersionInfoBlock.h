@@ -9,9 +9,12 @@
 // Keys are full look-up paths such as "\StringFileInfo\040704E4\ProductName"; values are
 // Windows-1252 text, as the table's code page says.
 
+#include "Windows1252.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -28,12 +31,6 @@ inline constexpr std::size_t kMaxBlockSize = 64 * 1024;
 
 // German, Windows-1252.
 inline constexpr std::string_view kStringTable = "\\StringFileInfo\\040704E4\\";
-
-// Code points of the bytes 0x80 to 0x9F in Windows-1252; 0 where the code page has none.
-inline constexpr std::array<char16_t, 32> kWindows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // One string value of the table; the text is written as UTF-8 and stored as Windows-1252.
 struct StringValue {
@@ -73,19 +70,10 @@ constexpr void EncodeWindows1252(std::u8string_view utf8, Put&& put)
         i += length;
         if (code == 0)
             throw std::invalid_argument("EncodeWindows1252: a zero would end the text");
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-            put(static_cast<char>(static_cast<unsigned char>(code)));
-            continue;
-        }
-        bool found = false;
-        for (std::size_t k = 0; k < kWindows1252High.size() && !found; ++k) {
-            if (kWindows1252High[k] != 0 && kWindows1252High[k] == code) {
-                put(static_cast<char>(static_cast<unsigned char>(0x80 + k)));
-                found = true;
-            }
-        }
-        if (!found)
+        const std::optional<unsigned char> byte = windows1252::EncodeChar(code, windows1252::UndefinedBytes::Refused);
+        if (!byte)
             throw std::invalid_argument("EncodeWindows1252: not in the code page");
+        put(static_cast<char>(*byte));
     }
 }
 

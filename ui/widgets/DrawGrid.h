@@ -20,19 +20,15 @@ public:
     explicit DrawGrid(QWidget* parent = nullptr);
 
     int ColCount() const { return static_cast<int>(colWidths_.size()); }
-    int RowCount() const { return rowCount_; }
     void SetColCount(int count);
     void SetRowCount(int count);
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
-    int DefaultRowHeight() const { return rowHeight_; }
     void SetDefaultRowHeight(int height);
 
     QColor FixedColor() const { return fixedColor_; }
     void SetFixedColor(const QColor& colour);
 
-    int Col() const { return col_; }
-    int Row() const { return row_; }
     int TopRow() const { return FixedRows + verticalScrollBar()->value(); }
     int LeftCol() const { return FixedCols + horizontalScrollBar()->value(); }
 

@@ -28,7 +28,6 @@ public:
     void ShowFrame(const QImage& frame, QPoint topLeft);
 
     const QImage& Frame() const { return frame_; }
-    QPoint FrameTopLeft() const { return topLeft_; }
 
 Q_SIGNALS:
     // The platform wants the surface painted; a handler answers with ShowFrame.
