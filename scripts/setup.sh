@@ -33,11 +33,9 @@ zanto_build() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# Any sanitizer report fails the process; Qt's own known reports are listed with reasons.
-zanto_sanitizer_env() {
-  local here
-  here=$(pwd)
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
+# Configures and builds one preset of CMakePresets.json (dev, asan, release).
+zanto_preset_build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --parallel "$(nproc)"
 }

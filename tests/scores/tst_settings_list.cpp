@@ -229,4 +229,4 @@ void SettingsListTest::storesGameSettingsInFileOrder()
 }
 
 QTEST_GUILESS_MAIN(SettingsListTest)
-#include "SettingsListTest.moc"
+#include "tst_settings_list.moc"

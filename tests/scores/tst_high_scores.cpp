@@ -320,4 +320,4 @@ void HighScoresTest::clearingRemovesOnlyTableKeys()
 }
 
 QTEST_GUILESS_MAIN(HighScoresTest)
-#include "HighScoresTest.moc"
+#include "tst_high_scores.moc"

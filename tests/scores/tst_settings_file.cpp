@@ -557,4 +557,4 @@ void SettingsFileTest::saveFailingMidWriteKeepsOldFile()
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
-#include "SettingsFileTest.moc"
+#include "tst_settings_file.moc"
