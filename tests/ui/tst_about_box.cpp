@@ -1,4 +1,5 @@
 #include "AutoAbout.h"
+#include "UiTestKit.h"
 #include "VersionInfoBlock.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using zanto::TAboutBox;
+using zanto::test::Block;
 namespace vi = zanto::versioninfo;
 
 namespace {
@@ -23,13 +25,6 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::stri
         return {};
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     return file.fileName();
-}
-
-std::string Block(const std::vector<vi::StringValue>& values)
-{
-    std::string block;
-    vi::WriteBlock(values, [&block](char c) { block.push_back(c); });
-    return block;
 }
 
 QString Text(const TAboutBox& box, const char* label) { return box.findChild<QLabel*>(label)->text(); }

@@ -5,6 +5,7 @@
 #include "PanelDrag.h"
 #include "PitRenderer.h"
 #include "Projection.h"
+#include "UiTestKit.h"
 #include "Zantofrm3.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <memory>
 
 using zanto::TForm2;
+using zanto::test::PanelData;
 
 namespace {
 
@@ -95,13 +97,6 @@ DragResult DragOnto(QWidget* target, const QMimeData& data, QPoint at)
     QCoreApplication::sendEvent(target, &drop);
     result.DropAccepted = drop.isAccepted();
     return result;
-}
-
-std::unique_ptr<QMimeData> PanelData()
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(zanto::kPanelMimeType), QByteArray());
-    return data;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ControlPanel.h"
 #include "PanelDrag.h"
+#include "UiTestKit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +15,7 @@
 using zanto::kPanelMimeType;
 using zanto::PanelDragSource;
 using zanto::PanelDropTarget;
+using zanto::test::PanelData;
 
 namespace {
 
@@ -40,13 +42,6 @@ struct Panel {
         panel1->show();
     }
 };
-
-std::unique_ptr<QMimeData> PanelData()
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(kPanelMimeType), QByteArray());
-    return data;
-}
 
 } // namespace
 

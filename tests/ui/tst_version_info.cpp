@@ -1,3 +1,4 @@
+#include "UiTestKit.h"
 #include "VersionInfo.h"
 #include "VersionInfoBlock.h"
 
@@ -14,19 +15,13 @@
 using zanto::GetFileVersionInfo;
 using zanto::GetFileVersionInfoSize;
 using zanto::VerQueryValue;
+using zanto::test::Block;
 namespace vi = zanto::versioninfo;
 
 Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(std::u8string)
 
 namespace {
-
-std::string Block(const std::vector<vi::StringValue>& values)
-{
-    std::string block;
-    vi::WriteBlock(values, [&block](char c) { block.push_back(c); });
-    return block;
-}
 
 const std::vector<vi::StringValue> kSample{
     {"ProductName", u8"Probe"},
