@@ -22,11 +22,13 @@ int main(int argc, char** argv)
     QGuiApplication::setWindowIcon(zanto::AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.zanto3d.Zanto3D"));
 
-    // The settings file lies beside the program; only where that folder cannot be written (an
-    // installed copy) does it go to the user's configuration folder under the same name.
+    // The settings file lies beside the program; only where that folder cannot be written, or
+    // is the installation's program folder, does it go to the user's configuration folder
+    // under the same name.
     const QString settingsFile = zanto::ChooseSettingsFile(
         QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+        zanto::InstalledProgramFolder());
 
     // The first window made is the main one; closing it ends the program.
     zanto::TForm2 form2(settingsFile);
