@@ -188,12 +188,17 @@ void TForm2::FormShow(QObject*)
 void TForm2::FormHide(QObject*)
 {
     hidden_ = true;
+    WriteSettingsFile();
+}
+
+bool TForm2::WriteSettingsFile()
+{
     if (!settings_)
-        return;
+        return false;
     StoreGameSettings(*settings_, ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed);
     // Refused for a file that was there but could not be read: it holds what this run never
     // saw. Any other failure is given up silently as well.
-    settingsFile_.Save(*settings_);
+    return settingsFile_.Save(*settings_);
 }
 
 void TForm2::FormDestroy(QObject*)
