@@ -5,6 +5,9 @@
 #include <QList>
 #include <QRect>
 #include <QScrollBar>
+#include <QString>
+
+#include <functional>
 
 class QPainter;
 
@@ -39,6 +42,10 @@ public:
     // Where a cell lies in the viewport, an empty rectangle while it is scrolled away.
     QRect CellRect(int col, int row) const;
 
+    // The text a cell shows, for screen readers; the grid itself only paints.
+    void SetCellTextSource(std::function<QString(int col, int row)> source) { cellText_ = std::move(source); }
+    QString CellText(int col, int row) const { return cellText_ ? cellText_(col, row) : QString(); }
+
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 1;
     static constexpr int LineWidth = 1;
@@ -67,6 +74,7 @@ private:
     int col_ = FixedCols;
     int row_ = FixedRows;
     QColor fixedColor_{Qt::lightGray};
+    std::function<QString(int, int)> cellText_;
 };
 
 } // namespace zanto
