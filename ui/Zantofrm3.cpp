@@ -515,6 +515,11 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
                        QColor(0, 0, 0)};
     const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
     cell_.TextColour = content.Colour;
+    // Black on a dark colour scheme's background cannot be read; the red row and the lime
+    // cells keep their colours.
+    if (!fixed && row != state_.NewRank)
+        cell_.TextColour = ReadableTextColour(content.Colour, cell_.Background,
+                                              ui_->ScoreGrid->palette().color(QPalette::Text));
     DrawCellText(content.Text, content.Alignment);
     cell_ = CellCanvas{};
 }
