@@ -31,12 +31,12 @@ public:
     // where the translation is not installed, which leaves them English.
     bool LoadGermanQtTexts();
 
-protected:
-    bool event(QEvent* event) override;
-
     // Where the report goes; standard error unless a test looks.
     static void SetErrorStream(std::ostream* stream);
     static void ReportError(const std::exception& error);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     QPointer<QWidget> mainWindow_;
