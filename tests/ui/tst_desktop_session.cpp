@@ -95,6 +95,7 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
     }
 
+    // Last: the quit it sends ends the application object's life for any test after it.
     void sessionEndClosesTheWindowTheNormalWay()
     {
         TForm2& form = StartWithSession();
