@@ -2,6 +2,8 @@
 #include "ZantoApplication.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QSessionManager>
 #include <QTimer>
@@ -93,6 +95,30 @@ private Q_SLOTS:
         Checkpoint();
         QVERIFY(IniLines().contains(QStringLiteral("FieldCount=9")));
         QVERIFY(form.isVisible());
+    }
+
+    // With a dialog up, the dialog goes first and the window closes once its loop has returned.
+    void sessionEndClosesADialogFirst()
+    {
+        TForm2& form = StartWithSession();
+        QDialog about(&form);
+        form.SetAboutBox(&about);
+        form.NeuesSpiel1Click(nullptr);
+        bool dialogWasUp = false;
+        QTimer::singleShot(0, &form, [&] {
+            dialogWasUp = QApplication::activeModalWidget() == &about;
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            // Not yet: the window must not go while the dialog's loop still runs.
+            QVERIFY(form.isVisible());
+        });
+        form.Info1Click(nullptr);
+        QVERIFY(dialogWasUp);
+        QVERIFY(!about.isVisible());
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));
+        QVERIFY(IniLines().contains(QStringLiteral("P1Align=3")));
+        QCOMPARE(prompt_.Asked, 0);
     }
 
     // Last: the quit it sends ends the application object's life for any test after it.
