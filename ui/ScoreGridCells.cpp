@@ -35,12 +35,12 @@ double Contrast(const QColor& a, const QColor& b)
 
 } // namespace
 
-QColor ReadableTextColour(const QColor& specified, const QColor& background, const QColor& paletteText)
+QColor ReadableTextColour(const QColor& own, const QColor& background, const QColor& paletteText)
 {
-    const double specifiedContrast = Contrast(specified, background);
-    if (specifiedContrast >= ReadableContrast)
-        return specified;
-    return Contrast(paletteText, background) > specifiedContrast ? paletteText : specified;
+    const double ownContrast = Contrast(own, background);
+    if (ownContrast >= ReadableContrast)
+        return own;
+    return Contrast(paletteText, background) > ownContrast ? paletteText : own;
 }
 
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row)

@@ -25,10 +25,10 @@ inline constexpr int ScoreGridRows = 21;
 // row 0 the headers, row r rank r; the row of newRank in red.
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row);
 
-// The colour a normal cell's text is drawn in. The specified colour where it can be read on
+// The colour a normal cell's text is drawn in. The list's own colour where it can be read on
 // the cell's background; where that background is so dark that it cannot (a dark colour
 // scheme), the palette's text colour, which the scheme chose for that background.
-QColor ReadableTextColour(const QColor& specified, const QColor& background, const QColor& paletteText);
+QColor ReadableTextColour(const QColor& own, const QColor& background, const QColor& paletteText);
 
 // The x at which DrawCellText puts a text of textWidth pixels into the cell that starts at
 // left and is width pixels wide: 2 pixels inside on the left, on the right, or centred.

@@ -21,7 +21,7 @@ public:
 };
 
 // The cell as it was painted before colour schemes were considered: every text in its
-// specified colour.
+// own colour.
 void PaintAsBefore(const DrawGrid& grid, const zanto::Settings& settings, int32_t newRank, int col, int row,
                    QRect rect, QPainter* canvas)
 {
@@ -156,7 +156,7 @@ private Q_SLOTS:
         // A dark scheme: black on #232629 cannot be read, the scheme's light text can.
         QTest::newRow("dark") << QColor(0x23, 0x26, 0x29) << QColor(0xef, 0xf0, 0xf1) << QColor(0xef, 0xf0, 0xf1);
         QTest::newRow("black") << QColor(0, 0, 0) << QColor(0xff, 0xff, 0xff) << QColor(0xff, 0xff, 0xff);
-        // Light enough for black: the specified colour stays, whatever the scheme's text.
+        // Light enough for black: the list's own colour stays, whatever the scheme's text.
         QTest::newRow("light grey") << QColor(0xb0, 0xb0, 0xb0) << QColor(0xff, 0xff, 0xff) << QColor(0, 0, 0);
         QTest::newRow("light") << QColor(0xff, 0xff, 0xff) << QColor(0x20, 0x20, 0x60) << QColor(0, 0, 0);
     }
