@@ -4,11 +4,17 @@
 zanto_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n qt6-wayland
   libbenchmark-dev
   fonts-liberation
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file
   clang-14 libclang-rt-14-dev valgrind
+)
+
+# What only ./check needs: the package's checker and a compositor for the Wayland test.
+zanto_test_packages=(
+  lintian weston
 )
 
 zanto_install_missing() {

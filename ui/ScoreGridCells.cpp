@@ -3,7 +3,9 @@
 #include "HighScores.h"
 #include "Settings.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace zanto {
 
@@ -11,7 +13,35 @@ namespace {
 
 constexpr int CellInset = 2;
 
+// The contrast below which small text counts as unreadable, as accessibility guidelines
+// measure it: 4.5 to 1 between the relative luminances.
+constexpr double ReadableContrast = 4.5;
+
+double Luminance(const QColor& colour)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
+
+QColor ReadableTextColour(const QColor& own, const QColor& background, const QColor& paletteText)
+{
+    const double ownContrast = Contrast(own, background);
+    if (ownContrast >= ReadableContrast)
+        return own;
+    return Contrast(paletteText, background) > ownContrast ? paletteText : own;
+}
 
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row)
 {

@@ -94,8 +94,26 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     playAreaLayout_->AddWidget(ui_->ScorePanel, Align::None);
 
     for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
-                                ui_->SpeedButton5, ui_->SpeedButton6, ui_->SpeedButton7})
+                                ui_->SpeedButton5, ui_->SpeedButton6, ui_->SpeedButton7}) {
         button->setIcon(SpeedButtonIcon(TagOf(button)));
+        // The buttons show only pictures; screen readers and tooltips need words.
+        const SpeedButtonWords words = SpeedButtonText(TagOf(button));
+        button->setAccessibleName(words.Name);
+        button->setToolTip(words.ToolTip);
+    }
+    ui_->PaintBox1->setAccessibleName(QStringLiteral("Grube"));
+    ui_->PaintBox1->setAccessibleDescription(
+        QStringLiteral("Die Grube von oben gesehen, mit dem fallenden Klotz und den liegenden Schichten"));
+    ui_->PaintBox1->setToolTip(QStringLiteral("Grube: Klick schiebt den Klotz, Doppelklick lässt ihn fallen, "
+                                              "rechte und mittlere Maustaste drehen ihn"));
+    ui_->ScoreGrid->setAccessibleName(QStringLiteral("Liste der Besten"));
+    ui_->ScoreGrid->setToolTip(QStringLiteral("Liste der Besten: Platz, Punkte, Name, Zeit und Level"));
+    // What each cell shows; the empty corner above the ranks is named for the ear only.
+    ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
+        if (col == 0 && row == 0)
+            return QStringLiteral("Platz");
+        return settings_ ? ScoreGridCell(*settings_, state_.NewRank, col, row).Text : QString();
+    });
 
     // The design places the client area at 540 x 440 below the menu bar.
     resize(540, 440 + ui_->MainMenu1->sizeHint().height());
@@ -203,12 +221,17 @@ void TForm2::FormShow(QObject*)
 void TForm2::FormHide(QObject*)
 {
     hidden_ = true;
+    WriteSettingsFile();
+}
+
+bool TForm2::WriteSettingsFile()
+{
     if (!settings_)
-        return;
+        return false;
     StoreGameSettings(*settings_, ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed);
     // Refused for a file that was there but could not be read: it holds what this run never
     // saw. Any other failure is given up silently as well.
-    settingsFile_.Save(*settings_);
+    return settingsFile_.Save(*settings_);
 }
 
 void TForm2::FormDestroy(QObject*)
@@ -485,6 +508,11 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
     const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
     // The new entry stands out in red.
     cell_.TextColour = content.NewEntry ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    // Black on a dark colour scheme's background cannot be read; the red row and the lime
+    // cells keep their colours.
+    if (!fixed && !content.NewEntry)
+        cell_.TextColour = ReadableTextColour(cell_.TextColour, cell_.Background,
+                                              ui_->ScoreGrid->palette().color(QPalette::Text));
     DrawCellText(content.Text, content.Alignment);
     cell_ = CellCanvas{};
 }

@@ -59,6 +59,9 @@ public:
     // The about box "&Info" shows; made by the entry routine right after this window.
     void SetAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
 
+    // What FormHide writes, without ending anything: a session checkpoint saves this way.
+    bool WriteSettingsFile();
+
     // Handlers
     void FormCreate(QObject* sender);
     void FormShow(QObject* sender);

@@ -7,7 +7,6 @@
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
 
-#include <QSessionManager>
 #include <QStandardPaths>
 
 int main(int argc, char** argv)
@@ -16,17 +15,20 @@ int main(int argc, char** argv)
     // of its options can slip in either.
     int toolkitArgc = argc > 0 ? 1 : 0;
     zanto::ZantoApplication application(toolkitArgc, argv);
+    application.LoadGermanQtTexts();
     // The per-user folder keeps this name whatever the program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("zanto3d"));
     // The icon of every window of the program, the about box's picture among them.
     QGuiApplication::setWindowIcon(zanto::AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("de.zanto3d.Zanto3D"));
 
-    // The settings file lies beside the program; only where that folder cannot be written (an
-    // installed copy) does it go to the user's configuration folder under the same name.
+    // The settings file lies beside the program; only where that folder cannot be written, or
+    // is the installation's program folder, does it go to the user's configuration folder
+    // under the same name.
     const QString settingsFile = zanto::ChooseSettingsFile(
         QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+        zanto::InstalledProgramFolder());
 
     // The first window made is the main one; closing it ends the program.
     zanto::TForm2 form2(settingsFile);
@@ -36,10 +38,10 @@ int main(int argc, char** argv)
     form2.SetAboutBox(&aboutBox);
 
     // A signal to end, or the end of the desktop session, closes the window the normal way,
-    // so the settings are still written and a running game ends without an entry.
+    // so the settings are still written and a running game ends without an entry. A session
+    // checkpoint only writes them.
     zanto::QuitSignals quitSignals([&form2] { zanto::CloseFromOutside(&form2); });
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form2,
-                     [&form2](QSessionManager&) { zanto::CloseFromOutside(&form2); });
+    application.SetMainWindow(&form2, [&form2] { form2.WriteSettingsFile(); });
 
     form2.show();
     return application.exec();

@@ -119,4 +119,28 @@ QIcon SpeedButtonIcon(int32_t tag)
     return icon;
 }
 
+SpeedButtonWords SpeedButtonText(int32_t tag)
+{
+    switch (tag) {
+    case 1:
+        return {QStringLiteral("Nach links"), QStringLiteral("Nach links (Pfeil links oder 4)")};
+    case 2:
+        return {QStringLiteral("Nach oben"), QStringLiteral("Nach oben (Pfeil hoch oder 8)")};
+    case 3:
+        return {QStringLiteral("Nach rechts"), QStringLiteral("Nach rechts (Pfeil rechts oder 6)")};
+    case 4:
+        return {QStringLiteral("Nach unten"), QStringLiteral("Nach unten (Pfeil runter oder 2)")};
+    case 5:
+        return {QStringLiteral("Im Uhrzeigersinn drehen"),
+                QStringLiteral("Im Uhrzeigersinn drehen (Bild ab oder rechte Maustaste)")};
+    case 6:
+        return {QStringLiteral("Gegen den Uhrzeigersinn drehen"),
+                QStringLiteral("Gegen den Uhrzeigersinn drehen (Bild auf oder mittlere Maustaste)")};
+    case 0:
+        return {QStringLiteral("Fallen lassen"), QStringLiteral("Fallen lassen (Eingabetaste oder Doppelklick)")};
+    default:
+        return {};
+    }
+}
+
 } // namespace zanto

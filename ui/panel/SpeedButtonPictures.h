@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
 
 #include <cstdint>
 
@@ -16,5 +17,13 @@ QPixmap SpeedButtonPicture(int32_t tag, qreal ratio = 1.0);
 
 // The picture painted for the common screen ratios, so no screen shows it scaled up.
 QIcon SpeedButtonIcon(int32_t tag);
+
+// What the picture means, in words: the name a screen reader says, and the tooltip, which
+// adds the keys that do the same. Empty for any other tag.
+struct SpeedButtonWords {
+    QString Name;
+    QString ToolTip;
+};
+SpeedButtonWords SpeedButtonText(int32_t tag);
 
 } // namespace zanto

@@ -1,5 +1,8 @@
 #include "DrawGrid.h"
 
+#include "DrawGridAccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,11 @@ namespace zanto {
 DrawGrid::DrawGrid(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&DrawGridAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -245,6 +253,15 @@ void DrawGrid::MoveCurrent(int col, int row)
     else if (col_ >= LeftCol() + horizontal->pageStep())
         horizontal->setValue(col_ - FixedCols - horizontal->pageStep() + 1);
     viewport()->update();
+    // A screen reader follows the current cell.
+    if (QAccessible::isActive() && hasFocus()) {
+        if (QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this)) {
+            if (QAccessibleInterface* cell = table->child(row_ * ColCount() + col_)) {
+                QAccessibleEvent focus(cell, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
+    }
 }
 
 } // namespace zanto

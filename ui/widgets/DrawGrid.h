@@ -5,6 +5,9 @@
 #include <QList>
 #include <QRect>
 #include <QScrollBar>
+#include <QString>
+
+#include <functional>
 
 class QPainter;
 
@@ -21,6 +24,7 @@ public:
 
     int ColCount() const { return static_cast<int>(colWidths_.size()); }
     void SetColCount(int count);
+    int RowCount() const { return rowCount_; }
     void SetRowCount(int count);
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
@@ -29,11 +33,18 @@ public:
     QColor FixedColor() const { return fixedColor_; }
     void SetFixedColor(const QColor& colour);
 
+    // The current cell, which the keyboard moves.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
     int TopRow() const { return FixedRows + verticalScrollBar()->value(); }
     int LeftCol() const { return FixedCols + horizontalScrollBar()->value(); }
 
     // Where a cell lies in the viewport, an empty rectangle while it is scrolled away.
     QRect CellRect(int col, int row) const;
+
+    // The text a cell shows, for screen readers; the grid itself only paints.
+    void SetCellTextSource(std::function<QString(int col, int row)> source) { cellText_ = std::move(source); }
+    QString CellText(int col, int row) const { return cellText_ ? cellText_(col, row) : QString(); }
 
     static constexpr int FixedRows = 1;
     static constexpr int FixedCols = 1;
@@ -63,6 +74,7 @@ private:
     int col_ = FixedCols;
     int row_ = FixedRows;
     QColor fixedColor_{Qt::lightGray};
+    std::function<QString(int, int)> cellText_;
 };
 
 } // namespace zanto

@@ -1,0 +1,150 @@
+#include "MainWindowFixture.h"
+#include "ZantoApplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QSessionManager>
+#include <QTimer>
+
+using zanto::TForm2;
+using zanto::ZantoApplication;
+
+namespace {
+
+class NoPrompt final : public zanto::NamePrompt {
+public:
+    int Asked = 0;
+    QString AskName(const QString& prefilled) override
+    {
+        ++Asked;
+        return prefilled;
+    }
+};
+
+ZantoApplication& App()
+{
+    return *static_cast<ZantoApplication*>(qApp);
+}
+
+} // namespace
+
+// The desktop session meets the program twice: a checkpoint, at any time, and its end.
+class DesktopSessionTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+    Q_OBJECT
+
+    // What the session manager does for a checkpoint: the application is asked to save.
+    void Checkpoint()
+    {
+        auto* manager = qApp->findChild<QSessionManager*>();
+        QVERIFY(manager != nullptr);
+        Q_EMIT App().commitDataRequest(*manager);
+    }
+
+    TForm2& StartWithSession()
+    {
+        TForm2& form = Start();
+        App().SetMainWindow(&form, [&form] { form.WriteSettingsFile(); });
+        return form;
+    }
+
+    void ChooseFieldCount(TForm2&, int value)
+    {
+        for (QAction* item : Get<QMenu>("Felder1")->actions())
+            if (item->property("tag").toInt() == value)
+                item->trigger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        SetUp();
+        WriteIni({QStringLiteral("Deep=12"), QStringLiteral("; a remark")});
+    }
+
+    void cleanup()
+    {
+        App().SetMainWindow(nullptr, {});
+        TearDown();
+    }
+
+    void checkpointWritesTheSettingsAndTheGameGoesOn()
+    {
+        TForm2& form = StartWithSession();
+        ChooseFieldCount(form, 9);
+        form.NeuesSpiel1Click(nullptr);
+        QVERIFY(form.State().Running);
+
+        Checkpoint();
+        QCOMPARE(IniLines(), (QStringList{QStringLiteral("Deep=12"), QStringLiteral("; a remark"),
+                                          QStringLiteral("P1Align=3"), QStringLiteral("FieldCount=9"),
+                                          QStringLiteral("Speed=1000")}));
+        QVERIFY(form.isVisible());
+        QVERIFY(form.State().Running);
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(prompt_.Asked, 0);
+
+        // The game really goes on: it still ticks, and a later checkpoint saves again.
+        const int32_t layer = form.State().PieceLayer;
+        form.Timer1Timer(form.Timer1);
+        QVERIFY(form.State().PieceLayer != layer || form.State().Score > 0);
+        form.Pause1Click(nullptr);
+        ChooseFieldCount(form, 9); // disabled during a game: changes nothing
+        form.Pause1Click(nullptr);
+        Checkpoint();
+        QVERIFY(IniLines().contains(QStringLiteral("FieldCount=9")));
+        QVERIFY(form.isVisible());
+    }
+
+    // With a dialog up, the dialog goes first and the window closes once its loop has returned.
+    void sessionEndClosesADialogFirst()
+    {
+        TForm2& form = StartWithSession();
+        QDialog about(&form);
+        form.SetAboutBox(&about);
+        form.NeuesSpiel1Click(nullptr);
+        bool dialogWasUp = false;
+        QTimer::singleShot(0, &form, [&] {
+            dialogWasUp = QApplication::activeModalWidget() == &about;
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            // Not yet: the window must not go while the dialog's loop still runs.
+            QVERIFY(form.isVisible());
+        });
+        form.Info1Click(nullptr);
+        QVERIFY(dialogWasUp);
+        QVERIFY(!about.isVisible());
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));
+        QVERIFY(IniLines().contains(QStringLiteral("P1Align=3")));
+        QCOMPARE(prompt_.Asked, 0);
+    }
+
+    // Last: the quit it sends ends the application object's life for any test after it.
+    void sessionEndClosesTheWindowTheNormalWay()
+    {
+        TForm2& form = StartWithSession();
+        ChooseFieldCount(form, 11);
+        form.NeuesSpiel1Click(nullptr);
+
+        // What the session manager's end of the session turns into.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        QVERIFY(!form.isVisible());
+        const QStringList lines = IniLines();
+        QVERIFY2(lines.contains(QStringLiteral("FieldCount=11")), qPrintable(lines.join(u'|')));
+        QVERIFY(lines.contains(QStringLiteral("Deep=12")));
+        QVERIFY(!lines.join(u'|').contains(QStringLiteral("slName")));
+        QCOMPARE(prompt_.Asked, 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    ZantoApplication application(argc, argv);
+    DesktopSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop_session.moc"

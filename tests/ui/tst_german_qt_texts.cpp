@@ -1,0 +1,99 @@
+#include "NamePromptDialog.h"
+#include "ZantoApplication.h"
+#include "Zantofrm3.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using zanto::ZantoApplication;
+
+namespace {
+
+QStringList ActionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    return texts;
+}
+
+QStringList MenuTexts(const QWidget& window)
+{
+    QStringList texts;
+    for (const QMenu* menu : window.findChildren<QMenu*>())
+        texts << menu->title() << ActionTexts(menu->actions());
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+// The program runs under an English locale here (see main): Qt's texts must be German anyway.
+class GermanQtTextsTest : public QObject {
+    Q_OBJECT
+
+    QStringList menuBefore_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QTemporaryDir dir;
+        zanto::TForm2 form(dir.filePath(QStringLiteral("zanto3d.ini")));
+        menuBefore_ = MenuTexts(form);
+        QVERIFY(!menuBefore_.isEmpty());
+        QVERIFY(static_cast<ZantoApplication*>(qApp)->LoadGermanQtTexts());
+    }
+
+    void nameFieldContextMenuIsGerman()
+    {
+        zanto::NamePromptDialog dialog;
+        dialog.Edit()->setText(QStringLiteral("Anna"));
+        const std::unique_ptr<QMenu> menu(dialog.Edit()->createStandardContextMenu());
+        const QStringList texts = ActionTexts(menu->actions());
+        const QString shown = texts.join(QStringLiteral(" | "));
+        for (const char* english : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"})
+            QVERIFY2(!texts.contains(QLatin1String(english)), qPrintable(shown));
+        for (const QString& german : {QStringLiteral("&Rückgängig"), QStringLiteral("&Ausschneiden"),
+                                      QStringLiteral("&Kopieren"), QStringLiteral("Alles auswählen")})
+            QVERIFY2(texts.contains(german), qPrintable(shown));
+    }
+
+    void standardButtonsAreGerman()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text().remove(u'&'), QStringLiteral("Schließen"));
+    }
+
+    void theProgramsOwnCaptionsStayAsTheyAre()
+    {
+        zanto::NamePromptDialog dialog;
+        QCOMPARE(dialog.OkButton()->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("Abbrechen"));
+        QTemporaryDir dir;
+        zanto::TForm2 form(dir.filePath(QStringLiteral("zanto3d.ini")));
+        QCOMPARE(MenuTexts(form), menuBefore_);
+        QVERIFY(menuBefore_.contains(QStringLiteral("&Liste der Besten")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // An English desktop: the translation must not depend on the locale.
+    qputenv("LC_ALL", "C");
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en");
+    ZantoApplication application(argc, argv);
+    GermanQtTextsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_german_qt_texts.moc"
