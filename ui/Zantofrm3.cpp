@@ -183,6 +183,12 @@ void TForm2::FormShow(QObject*)
         side = DefaultPanelSide;
     ArrangeControlPanel(panelParts_, side);
     UpdateMenuChecks();
+    changes_.Started(*settings_, CurrentSettings());
+}
+
+GameSettings TForm2::CurrentSettings() const
+{
+    return {ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed};
 }
 
 void TForm2::FormHide(QObject*)
@@ -190,10 +196,12 @@ void TForm2::FormHide(QObject*)
     hidden_ = true;
     if (!settings_)
         return;
-    StoreGameSettings(*settings_, ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed);
+    const GameSettings current = CurrentSettings();
+    StoreGameSettings(*settings_, current.P1Align, current.FieldCount, current.Deep, current.Speed);
+    changes_.Ending(current);
     // Refused for a file that was there but could not be read: it holds what this run never
-    // saw. Any other failure is given up silently as well.
-    settingsFile_.Save(*settings_);
+    // saw. Any other failure is reported on stderr; the player is not asked.
+    settingsFile_.Save(*settings_, changes_);
 }
 
 void TForm2::FormDestroy(QObject*)
@@ -515,6 +523,7 @@ void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
 void TForm2::Button1Click(QObject*)
 {
     ClearHighScores(*settings_, state_.NewRank);
+    changes_.Cleared();
     ui_->ScoreGrid->viewport()->update();
 }
 
@@ -534,8 +543,10 @@ void TForm2::EnterHighScore()
         namePrompt_ = ownPrompt_;
     }
     const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
-    if (zanto::EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
+    if (zanto::EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank)) {
+        changes_.EntryMade(*settings_, state_.NewRank, result);
         Punkteliste1Click(nullptr);
+    }
     // The list may be on screen already (a drop that ended a paused game).
     ui_->ScoreGrid->viewport()->update();
 }

@@ -8,6 +8,7 @@
 #include "PaintBox.h"
 #include "PitRenderer.h"
 #include "Random.h"
+#include "RunChanges.h"
 #include "ScoreGridCells.h"
 #include "SettingsFile.h"
 
@@ -121,6 +122,7 @@ protected:
 private:
     void BindEvents();
     void FollowScreen();
+    GameSettings CurrentSettings() const;
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.
@@ -133,6 +135,7 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui_;
     SettingsStore settingsFile_;
+    RunChanges changes_; // what this run did to the list, for a save after another copy's
 
     GameState state_;
     SystemClock clock_;

@@ -8,7 +8,6 @@
 #include "Zantofrm3.h"
 
 #include <QSessionManager>
-#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -24,9 +23,8 @@ int main(int argc, char** argv)
 
     // The settings file lies beside the program; only where that folder cannot be written (an
     // installed copy) does it go to the user's configuration folder under the same name.
-    const QString settingsFile = zanto::ChooseSettingsFile(
-        QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString settingsFile =
+        zanto::ChooseSettingsFile(QCoreApplication::applicationFilePath(), zanto::UserConfigFolder());
 
     // The first window made is the main one; closing it ends the program.
     zanto::TForm2 form2(settingsFile);

@@ -39,6 +39,14 @@ bool SetMode(const QString& path, mode_t mode)
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+// The save keeps a file's owner, so a file that OrdinaryUser is to replace must be its own.
+bool GiveToOrdinaryUser(const QString& path)
+{
+    if (geteuid() != 0)
+        return true;
+    return chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
 // Permission bits stop every user but root, and tests often run as root. For its lifetime
 // this makes a root process act as "nobody" (effective ids only, so it can come back);
 // for any other user it changes nothing.
@@ -424,6 +432,8 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
     QVERIFY(SetMode(dir_->path(), 0777));
     QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
     QVERIFY(SetMode(FilePath("twin.ini"), static_cast<mode_t>(mode)));
+    QVERIFY(GiveToOrdinaryUser(FilePath()));
+    QVERIFY(GiveToOrdinaryUser(FilePath("twin.ini")));
 
     LoadResult loaded = LoadResult::Loaded;
     bool saved = true;
@@ -501,6 +511,7 @@ void SettingsFileTest::saveInReadOnlyDirectoryKeepsOldFile()
     const QByteArray old("Deep=12\r\nslScore1=900\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
     QVERIFY(SetMode(FilePath(), 0666));
+    QVERIFY(GiveToOrdinaryUser(FilePath()));
     QVERIFY(SetMode(dir_->path(), 0555));
 
     Settings settings;
