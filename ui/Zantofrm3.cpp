@@ -18,7 +18,10 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
@@ -273,11 +276,41 @@ void TForm2::LayoutBoard()
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress)
-        return PreviewKey(watched, *static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Escape)
+            WatchMenuEscape(watched);
+        return PreviewKey(watched, key);
+    }
     if (event->type() == QEvent::Resize && watched == ui_->Panel2)
         Panel2Resize(ui_->Panel2);
     return false;
+}
+
+// Escape in one of the menu bar's menus leaves the bar in its keyboard mode, holding the keys
+// with nothing highlighted where the menu was opened with the mouse. The game is what the
+// player returns to: once the menu has closed, the keys go back where they were.
+void TForm2::WatchMenuEscape(QObject* receiver)
+{
+    auto* menu = qobject_cast<QMenu*>(receiver);
+    if (menu == nullptr || !ui_->MainMenu1->actions().contains(menu->menuAction()))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QMenuBar* bar = ui_->MainMenu1;
+        if (QApplication::activePopupWidget() != nullptr || !bar->hasFocus())
+            return;
+        bar->setActiveAction(nullptr);
+        RestoreKeyboardFocus();
+    });
+}
+
+// The list's grid while the list is shown, else the window itself: never a hidden control.
+void TForm2::RestoreKeyboardFocus()
+{
+    if (!ui_->ScorePanel->isHidden())
+        ui_->ScoreGrid->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 // Every key press for this window reaches FormKeyDown once, before the control with the
@@ -302,7 +335,34 @@ bool TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
     }
     uint16_t key = VirtualKeyOf(event, scanCodesAreXkb_);
     FormKeyDown(this, key, event.modifiers());
+    // The key hid the list and moved the focus: delivered on, it would reach the window as
+    // a first delivery once more.
+    if (focusWidget() != first && first != this)
+        return true;
+    // The list's grid walks its cells with the same keys that steer the piece; while a game
+    // is in progress they are the game's alone.
+    if (widget == ui_->ScoreGrid && state_.Running && IsGameKey(key))
+        return true;
     return staleMenuFocus;
+}
+
+bool TForm2::IsGameKey(uint16_t key)
+{
+    switch (key) {
+    case vk::Prior:
+    case vk::Next:
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down:
+    case vk::Digit0 + 2:
+    case vk::Digit0 + 4:
+    case vk::Digit0 + 6:
+    case vk::Digit0 + 8:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
@@ -312,7 +372,7 @@ void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
         if (state_.Running)
             SpeedButton6Click(nullptr);
         else if (!ui_->ScorePanel->isHidden())
-            ui_->ScorePanel->hide();
+            HideScorePanel();
         else
             Punkteliste1Click(nullptr);
         break;
@@ -489,6 +549,18 @@ void TForm2::Punkteliste1Click(QObject*)
         rules_.TogglePause();
     ui_->ScorePanel->show();
     ui_->ScoreGrid->setFocus();
+    ShowNewRankRow();
+}
+
+// The list opens at the top, or scrolled just far enough that the new entry's row is in view.
+void TForm2::ShowNewRankRow()
+{
+    QScrollBar* rows = ui_->ScoreGrid->verticalScrollBar();
+    const int rank = state_.NewRank;
+    const int rowsShown = rows->pageStep();
+    rows->setValue(rank >= DrawGrid::FixedRows && rank - DrawGrid::FixedRows >= rowsShown
+                       ? rank - DrawGrid::FixedRows - rowsShown + 1
+                       : 0);
 }
 
 void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter* canvas)
@@ -586,7 +658,12 @@ void TForm2::SetPauseChecked(bool on)
 
 void TForm2::HideScorePanel()
 {
+    // Qt leaves the focus on a hidden control when the hidden panel holds no other to take
+    // it; "Liste löschen" would then take the game's Space.
+    const bool heldFocus = ui_->ScorePanel->isAncestorOf(QApplication::focusWidget());
     ui_->ScorePanel->hide();
+    if (heldFocus || QApplication::focusWidget() == nullptr)
+        setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -124,6 +124,10 @@ private:
     void FollowScreen();
     GameSettings CurrentSettings() const;
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
+    static bool IsGameKey(uint16_t key);
+    void WatchMenuEscape(QObject* receiver);
+    void RestoreKeyboardFocus();
+    void ShowNewRankRow();
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.
     struct CellCanvas {

@@ -8,6 +8,7 @@
 #include "Zantofrm3.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -371,6 +373,117 @@ private Q_SLOTS:
         QCOMPARE(form.State().PieceX, x2 + 1);
     }
 
+    // A menu opened with the mouse and closed with Escape hands the keys back to the game.
+    void escapeFromAMouseOpenedMenuGivesTheKeysBack()
+    {
+        WriteIni({"FieldCount=9"});
+        TForm2& form = Start();
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        auto* bar = Get<QMenuBar>("MainMenu1");
+        auto* spiel = Get<QMenu>("Spiel1");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(spiel->menuAction()).center());
+        QTRY_VERIFY(spiel->isVisible());
+        QTest::keyClick(spiel, Qt::Key_Escape);
+        QTRY_VERIFY(!spiel->isVisible());
+        QTest::qWait(20);
+
+        const int32_t x = form.State().PieceX;
+        Key(Qt::Key_Left);
+        QCOMPARE(form.State().PieceX, x - 1);
+        QCOMPARE(bar->activeAction(), nullptr);
+        QVERIFY(!bar->hasFocus());
+        Key(Qt::Key_Right);
+        QCOMPARE(form.State().PieceX, x);
+    }
+
+    // Tab in the list reaches "Liste löschen"; a new game hides the list, and the button must
+    // not keep the keys: Space during the game would clear the table without a sign.
+    void hiddenListKeepsNoKeyboardFocus_data()
+    {
+        QTest::addColumn<QString>("hideBy");
+        QTest::newRow("new game") << "F2";
+        QTest::newRow("Enter between games") << "Enter";
+        QTest::newRow("resuming a paused game") << "resume";
+    }
+    void hiddenListKeepsNoKeyboardFocus()
+    {
+        QFETCH(QString, hideBy);
+        WriteIni({"slScore1=900", "slName1=Anna", "slTime1=00:09:00", "slLevel1=3"});
+        TForm2& form = Start();
+        if (hideBy == QLatin1String("resume")) {
+            Key(Qt::Key_F2);
+            form.findChild<QAction*>(QStringLiteral("Punkteliste1"))->trigger(); // pauses
+        } else {
+            Key(Qt::Key_Return);
+        }
+        QVERIFY(ListShown());
+        auto* clear = Get<QPushButton>("Button1");
+        Key(Qt::Key_Tab);
+        QVERIFY(clear->hasFocus());
+
+        if (hideBy == QLatin1String("F2"))
+            Key(Qt::Key_F2);
+        else if (hideBy == QLatin1String("Enter"))
+            Key(Qt::Key_Return);
+        else
+            Key(Qt::Key_F3);
+        QVERIFY(!ListShown());
+        QVERIFY(!clear->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), &form);
+
+        Key(Qt::Key_Space);
+        QCOMPARE(form.SettingsList().ReadString(QStringLiteral("slName1")), QStringLiteral("Anna"));
+    }
+
+    // The list opens with the new entry's row in view, scrolled to it when it lies below the
+    // rows shown; the game's keys in between never move the grid.
+    void theListOpensAtTheNewEntry_data()
+    {
+        QTest::addColumn<int>("higherRanks");
+        QTest::newRow("entry at the top") << 0;
+        QTest::newRow("entry below the rows shown") << 18;
+    }
+    void theListOpensAtTheNewEntry()
+    {
+        QFETCH(int, higherRanks);
+        QStringList lines;
+        for (int rank = 1; rank <= higherRanks; ++rank)
+            lines << QStringLiteral("slScore%1=100000").arg(rank) << QStringLiteral("slName%1=Vorne").arg(rank);
+        WriteIni(lines);
+        TForm2& form = Start();
+        auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
+
+        // A first game leaves the list open with the grid holding the keys.
+        PlayToGameOver();
+        QVERIFY(ListShown());
+        QVERIFY(grid->hasFocus());
+        const int row = grid->Row();
+        const int topRow = grid->TopRow();
+
+        // The next game: arrows and Page keys steer the piece, and the grid is not moved.
+        Key(Qt::Key_F2);
+        for (int i = 0; i < 3; ++i)
+            for (int key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown})
+                Key(key);
+        QCOMPARE(grid->Row(), row);
+        QCOMPARE(grid->TopRow(), topRow);
+        PlayToGameOver(false);
+        // Either game may have scored more: the second entry is at one of the two ranks.
+        const int rank = form.State().NewRank;
+        QVERIFY(rank == higherRanks + 1 || rank == higherRanks + 2);
+        QVERIFY(ListShown());
+
+        const int rowsShown = grid->verticalScrollBar()->pageStep();
+        if (higherRanks > 0)
+            QVERIFY2(rank > rowsShown, "the window shows the new row unscrolled; nothing to test");
+        const QRect cell = grid->CellRect(0, rank);
+        QVERIFY(!cell.isEmpty());
+        QVERIFY(grid->viewport()->rect().contains(cell));
+        // At the top unless the row lies below what the first rows show.
+        QCOMPARE(grid->TopRow(), rank <= rowsShown ? 1 : rank + 1 - rowsShown);
+    }
+
     void enterDropsInAGameAndTogglesTheListBetweenGames()
     {
         TForm2& form = Start();
@@ -686,6 +799,39 @@ private Q_SLOTS:
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         Key(Qt::Key_Return);
         QVERIFY2(painted.count() >= form.State().Deep, qPrintable(QString::number(painted.count())));
+    }
+
+    // Two copies of the game on one file, each with an entry, closed one after the other:
+    // the second close keeps the first one's entry, and both are ranked.
+    void twoCopiesClosedOneAfterTheOtherKeepBothEntries()
+    {
+        WriteIni({"slScore1=900000", "slName1=Anna", "Deep=12"});
+        TForm2& first = Start();
+        FakePrompt secondPrompt;
+        secondPrompt.Answer = QStringLiteral("Zweite");
+        auto second = std::make_unique<TForm2>(ini_);
+        second->SetNamePrompt(&secondPrompt);
+        second->show();
+
+        prompt_.Answer = QStringLiteral("Erste");
+        PlayToGameOver();
+        QCOMPARE(first.State().NewRank, 2);
+        second->NeuesSpiel1Click(nullptr);
+        for (int i = 0; i < 200 && second->State().Running; ++i)
+            second->SpeedButton6Click(nullptr);
+        QCOMPARE(second->State().NewRank, 2);
+        second->findChild<QAction*>(QStringLiteral("N9x91"))->trigger(); // a setting of its own
+
+        first.close();
+        second->close();
+        const QStringList lines = IniLines();
+        QVERIFY2(lines.contains(QStringLiteral("slName1=Anna")), qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.contains(QStringLiteral("slName2=Erste")) || lines.contains(QStringLiteral("slName3=Erste")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.contains(QStringLiteral("slName2=Zweite")) || lines.contains(QStringLiteral("slName3=Zweite")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY(lines.contains(QStringLiteral("FieldCount=9")));
+        QVERIFY(lines.contains(QStringLiteral("Deep=12")));
     }
 
     void settingsAreWrittenOnceWhenTheWindowCloses()
