@@ -576,10 +576,11 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
     cell_ = CellCanvas{};
 }
 
-void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
+void TForm2::DrawCellText(const QString& stored, CellAlignment alignment)
 {
-    if (cell_.Canvas == nullptr || text.isEmpty())
+    if (cell_.Canvas == nullptr || stored.isEmpty())
         return;
+    const QString text = CellVisibleText(stored, cell_.Rect.width(), alignment);
     QPainter& canvas = *cell_.Canvas;
     canvas.setFont(ui_->ScoreGrid->font());
     const QFontMetrics metrics(canvas.font());

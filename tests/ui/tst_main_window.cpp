@@ -4,6 +4,7 @@
 #include "PaintBox.h"
 #include "Picking.h"
 #include "Projection.h"
+#include "ScoreGridCells.h"
 #include "Settings.h"
 #include "Zantofrm3.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -630,6 +632,69 @@ private Q_SLOTS:
         QCOMPARE(zanto::ScoreGridCell(list, -1, 0, 2).Text, QStringLiteral("2"));
         QCOMPARE(zanto::ScoreGridCell(list, -1, 1, 2).Text, QString());
         QVERIFY(!redIn(grid->CellRect(0, 2)));
+    }
+
+    // However long a stored text, a cell paints only what it can show, and the picture is the
+    // one the whole text gives: drawn here both ways, the whole text as the grid always drew
+    // it and the part it draws now.
+    void longStoredTextsPaintAsBefore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("width");
+        const QString mixed = QStringLiteral("Jörg iiii WWWW ,.;' ßÄ€ ");
+        QTest::newRow("name of 255 letters") << QString(255, u'W') << int(zanto::CellAlignment::Left) << 300;
+        QTest::newRow("narrow letters, left") << QString(2000, u'i') << int(zanto::CellAlignment::Left) << 300;
+        QTest::newRow("mixed, left") << mixed.repeated(400) << int(zanto::CellAlignment::Left) << 300;
+        // Right-aligned, a text as long as the cell may take it is drawn whole, so a score,
+        // a time or a level the game wrote paints as it always did.
+        QTest::newRow("longest drawn whole, right") << QString(106, u'1') << int(zanto::CellAlignment::Right) << 90;
+        QTest::newRow("mixed, right") << mixed.left(20) << int(zanto::CellAlignment::Right) << 90;
+        QTest::newRow("short, left") << QStringLiteral("Anna") << int(zanto::CellAlignment::Left) << 300;
+    }
+    void longStoredTextsPaintAsBefore()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(int, width);
+        Start();
+        const QFont font = Get<zanto::DrawGrid>("ScoreGrid")->font();
+        const auto align = static_cast<zanto::CellAlignment>(alignment);
+        const QRect cell(10, 0, width, 24);
+        auto paint = [&](const QString& drawn) {
+            QImage image(width + 20, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter canvas(&image);
+            canvas.setFont(font);
+            const QFontMetrics metrics(font);
+            const int x = zanto::CellTextX(cell.left(), cell.width(), metrics.horizontalAdvance(drawn), align);
+            canvas.setClipRect(cell);
+            canvas.setPen(Qt::black);
+            canvas.setBackgroundMode(Qt::OpaqueMode);
+            canvas.setBackground(Qt::white);
+            canvas.drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), drawn);
+            return image;
+        };
+        const QString part = zanto::CellVisibleText(text, width, align);
+        QVERIFY(part.size() <= width + 16);
+        QCOMPARE(paint(part), paint(text));
+    }
+
+    // A name of ten megabytes in the file: the list still paints, from a bounded part of it.
+    void hugeStoredNamePaintsAPartOnly()
+    {
+        const QString huge(10 * 1024 * 1024, u'x');
+        QCOMPARE(zanto::CellVisibleText(huge, 200, zanto::CellAlignment::Left), QString(216, u'x'));
+        const QString tail = QStringLiteral("Ende");
+        QCOMPARE(zanto::CellVisibleText(huge + tail, 200, zanto::CellAlignment::Right),
+                 QString(212, u'x') + tail);
+        WriteIni({"slScore1=10", QStringLiteral("slName1=") + huge.left(300)});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
+        const QImage cut = grid->viewport()->grab().toImage();
+        form.SettingsList().WriteString(QStringLiteral("slName1"), huge);
+        QCOMPARE(grid->viewport()->grab().toImage(), cut);
     }
 
     void openingTheListPausesARunningGameAndLeavesAPausedOne()
