@@ -37,9 +37,32 @@ void RunChanges::Started(const Settings& loaded, const GameSettings& settings)
         loadedValues_[i] = loaded.ReadString(SettingKeys()[i]);
 }
 
-void RunChanges::EntryMade(const Settings& settings, int32_t rank, const GameResult& result)
+namespace {
+
+class RecordingPrompt final : public NamePrompt {
+public:
+    explicit RecordingPrompt(NamePrompt& prompt) : prompt_(prompt) {}
+    QString AskName(const QString& prefilled) override
+    {
+        Answer = prompt_.AskName(prefilled);
+        return Answer;
+    }
+    QString Answer;
+
+private:
+    NamePrompt& prompt_;
+};
+
+} // namespace
+
+bool RunChanges::EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
+                                int32_t& newRank)
 {
-    steps_.push_back(Step{false, result, settings.ReadString(NameKey(rank))});
+    RecordingPrompt recording(prompt);
+    if (!zanto::EnterHighScore(settings, result, recording, newRank))
+        return false;
+    steps_.push_back(Step{false, result, recording.Answer});
+    return true;
 }
 
 void RunChanges::Cleared()
@@ -55,7 +78,7 @@ void RunChanges::ApplyTo(Settings& other) const
             ClearHighScores(other, rank);
         } else {
             StoredName prompt(step.Name);
-            EnterHighScore(other, step.Result, prompt, rank);
+            zanto::EnterHighScore(other, step.Result, prompt, rank);
         }
     }
     if (!end_)

@@ -29,8 +29,9 @@ class RunChanges {
 public:
     // At start: the list as loaded and the settings the game took from it.
     void Started(const Settings& loaded, const GameSettings& settings);
-    // After EnterHighScore made an entry at rank in settings.
-    void EntryMade(const Settings& settings, int32_t rank, const GameResult& result);
+    // EnterHighScore, with the entry it makes recorded: the name as the prompt answered it,
+    // since a key read back may show a second line of the same name.
+    bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt, int32_t& newRank);
     void Cleared();
     // At the save: the settings as they are now.
     void Ending(const GameSettings& settings) { end_ = settings; }
@@ -43,7 +44,7 @@ private:
     struct Step {
         bool Clear = false;
         GameResult Result;
-        QString Name; // as stored, so no prompt is needed again
+        QString Name; // as answered, so no prompt is needed again
     };
 
     std::vector<Step> steps_;

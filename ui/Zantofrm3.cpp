@@ -616,10 +616,8 @@ void TForm2::EnterHighScore()
         namePrompt_ = ownPrompt_;
     }
     const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
-    if (zanto::EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank)) {
-        changes_.EntryMade(*settings_, state_.NewRank, result);
+    if (changes_.EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
         Punkteliste1Click(nullptr);
-    }
     // The list may be on screen already (a drop that ended a paused game).
     ui_->ScoreGrid->viewport()->update();
 }

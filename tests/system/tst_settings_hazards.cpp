@@ -158,8 +158,7 @@ struct GameCopy {
     {
         FixedPrompt prompt(name);
         const zanto::GameResult result{score, 2, QStringLiteral("00:03:00")};
-        if (zanto::EnterHighScore(List, result, prompt, NewRank))
-            Changes.EntryMade(List, NewRank, result);
+        Changes.EnterHighScore(List, result, prompt, NewRank);
     }
     void Clear()
     {
