@@ -15,10 +15,24 @@ std::optional<QStringView> EntryName(const QString& line)
     return QStringView(line).left(equals);
 }
 
-// Names compare without regard to case: equal names fold to equal texts.
+// Names compare without regard to case, character by character as QString's comparison
+// does it: equal names fold to equal texts.
 QString Folded(QStringView name)
 {
-    return name.toString().toCaseFolded();
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
+            folded.append(QChar(QChar::highSurrogate(point)));
+            folded.append(QChar(QChar::lowSurrogate(point)));
+            ++i;
+        } else {
+            folded.append(c.toCaseFolded());
+        }
+    }
+    return folded;
 }
 
 // Only ASCII digits: other scripts' digits are no numbers in the file.
@@ -70,14 +84,17 @@ void Settings::BuildIndex() const
     indexed_ = true;
 }
 
-const QString& Settings::FoldedName(const QString& name) const
+// The names asked for, folded once for every list: the same eighty keys are asked for again
+// and again. Per thread, so lists on other threads need no lock.
+const QString& Settings::FoldedName(const QString& name)
 {
-    auto it = foldedNames_.constFind(name);
-    if (it == foldedNames_.cend()) {
+    thread_local QHash<QString, QString> foldedNames;
+    auto it = foldedNames.constFind(name);
+    if (it == foldedNames.cend()) {
         // Bounded: names made up on the fly must not pile up.
-        if (foldedNames_.size() >= 1024)
-            foldedNames_.clear();
-        it = foldedNames_.insert(name, Folded(name));
+        if (foldedNames.size() >= 1024)
+            foldedNames.clear();
+        it = foldedNames.insert(name, Folded(name));
     }
     return it.value();
 }

@@ -31,7 +31,7 @@ private:
     // The index of the first line that is an entry with this name, or -1.
     qsizetype Find(const QString& name) const;
     void BuildIndex() const;
-    const QString& FoldedName(const QString& name) const;
+    static const QString& FoldedName(const QString& name);
     void RemoveLine(qsizetype index, const QString& name);
 
     QStringList lines_;
@@ -39,8 +39,6 @@ private:
     // hundred and sixty keys, which would otherwise each search the whole list.
     mutable QHash<QString, qsizetype> index_;
     mutable bool indexed_ = false;
-    // The names asked for, folded once: the same eighty keys are asked for again and again.
-    mutable QHash<QString, QString> foldedNames_;
 };
 
 // The text with every CR, LF and NUL made a blank: a break inside an entry would split its

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -32,16 +33,41 @@ constexpr std::array<char16_t, 32> HighControlBlock = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
 
+// The code page as tables, so a file is converted by lookups alone, without a search per
+// character. The highest character the code page holds is U+2122.
+constexpr char16_t HighestMapped = 0x2122;
+constexpr int16_t Unmapped = -1;
+
+const std::array<char16_t, 256>& DecodeTable()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (std::size_t byte = 0; byte < t.size(); ++byte)
+            t[byte] = byte >= 0x80 && byte <= 0x9F ? HighControlBlock[byte - 0x80] : static_cast<char16_t>(byte);
+        return t;
+    }();
+    return table;
+}
+
+const std::array<int16_t, HighestMapped + 1>& EncodeTable()
+{
+    static const std::array<int16_t, HighestMapped + 1> table = [] {
+        std::array<int16_t, HighestMapped + 1> t{};
+        t.fill(Unmapped);
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            t[DecodeTable()[byte]] = static_cast<int16_t>(byte);
+        return t;
+    }();
+    return table;
+}
+
 // The byte for one UTF-16 unit outside the surrogates, or '?' when the code page lacks it.
 char EncodeUnit(char16_t u)
 {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<char>(u);
-    for (std::size_t i = 0; i < HighControlBlock.size(); ++i) {
-        if (HighControlBlock[i] == u)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    if (u > HighestMapped)
+        return '?';
+    const int16_t byte = EncodeTable()[u];
+    return byte == Unmapped ? '?' : static_cast<char>(static_cast<uint8_t>(byte));
 }
 
 QByteArray Native(const QString& path)
@@ -141,33 +167,33 @@ QString SettingsFileName(const QString& executablePath)
 
 QString DecodeWindows1252(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F)
-            text.append(QChar(HighControlBlock[byte - 0x80u]));
-        else
-            text.append(QChar(static_cast<char16_t>(byte)));
-    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    const std::array<char16_t, 256>& table = DecodeTable();
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const char* in = bytes.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table[static_cast<unsigned char>(in[i])];
     return text;
 }
 
 QByteArray EncodeWindows1252(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype written = 0;
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const QChar c(in[i]);
         if (c.isSurrogate()) {
             // One character beyond the 16-bit range is one '?', not two.
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            if (c.isHighSurrogate() && i + 1 < text.size() && QChar::isLowSurrogate(in[i + 1]))
                 ++i;
-            bytes.append('?');
+            out[written++] = '?';
         } else {
-            bytes.append(EncodeUnit(c.unicode()));
+            out[written++] = EncodeUnit(c.unicode());
         }
     }
+    bytes.truncate(written);
     return bytes;
 }
 
@@ -178,16 +204,21 @@ QStringList SplitSettingsLines(const QString& text)
     if (nul >= 0)
         rest = rest.left(nul);
 
+    // The breaks are found by the library's searches, a whole run of text at a time.
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QChar c = rest[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(rest.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < rest.size() && rest[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    qsizetype nextCr = rest.indexOf(u'\r');
+    qsizetype nextLf = rest.indexOf(u'\n');
+    while (nextCr >= 0 || nextLf >= 0) {
+        const qsizetype lineBreak = nextCr < 0 ? nextLf : nextLf < 0 ? nextCr : std::min(nextCr, nextLf);
+        lines.append(rest.mid(start, lineBreak - start).toString());
+        start = lineBreak + 1;
+        if (rest[lineBreak] == u'\r' && start < rest.size() && rest[start] == u'\n')
+            ++start;
+        if (nextCr >= 0 && nextCr < start)
+            nextCr = rest.indexOf(u'\r', start);
+        if (nextLf >= 0 && nextLf < start)
+            nextLf = rest.indexOf(u'\n', start);
     }
     if (start < rest.size())
         lines.append(rest.mid(start).toString());

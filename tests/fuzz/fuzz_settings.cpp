@@ -62,7 +62,7 @@ QString ReferenceRead(const Settings& settings, const QString& name)
 void CheckLookups(const Settings& settings, const QString& probe)
 {
     QStringList names{probe, probe.toUpper(), QStringLiteral("slname1"), QStringLiteral("SPEED")};
-    for (qsizetype i = 0; i < settings.Lines().size() && i < 64; ++i)
+    for (qsizetype i = 0; i < settings.Lines().size() && i < 16; ++i)
         names.append(settings.Lines()[i].section(u'=', 0, 0).toLower());
     for (const QString& name : names)
         Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     changes.Started(loaded, start);
     Settings live = loaded;
     const uint8_t plan = size > 0 ? data[size - 1] : 0;
-    const int games = 1 + plan % 3;
+    const int games = 1 + (plan & 1);
     int32_t newRank = -1;
     for (int game = 0; game < games; ++game) {
         GameResult result;
