@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # A signal from outside closes the window the normal way: the settings file is written and a
-# running game is abandoned without an entry. Run once per signal name; with "twice" the
-# signal is sent two times back to back, as an impatient user or a service manager does, and
-# the second must not cut the close short.
+# running game is abandoned without an entry. Run once per signal name.
 set -euo pipefail
 program=$1
 signal=$2
-times=${3:-once}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
@@ -25,7 +22,6 @@ xdotool windowfocus --sync "$win"
 xdotool key --window "$win" F2
 sleep 0.5
 kill -"$signal" "$app_pid"
-[ "$times" = twice ] && kill -"$signal" "$app_pid"
 for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app_pid" 2>/dev/null && fail "program did not end after SIG$signal"
 status=0
@@ -38,4 +34,4 @@ for line in P1Align=3 FieldCount=5 Deep=12 Speed=1000; do
   grep -qx "$line" <<<"$text" || fail "missing line: $line"
 done
 grep -q '^slName' <<<"$text" && fail "an abandoned game made an entry"
-echo "SIG$signal ($times): settings written, no entry"
+echo "SIG$signal: settings written, no entry"

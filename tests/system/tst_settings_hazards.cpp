@@ -410,9 +410,8 @@ private Q_SLOTS:
         // Run aside, so that a load that blocks fails the test instead of hanging it.
         auto loading = std::async(std::launch::async, [&] { return store.Load(settings); });
         if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            const int unblock = ::open(Native(fileName).constData(), O_WRONLY | O_NONBLOCK);
-            loading.wait();
-            ::close(unblock);
+            // A FIFO opened for both ends lets the blocked open return and read an end.
+            ::close(::open(Native(fileName).constData(), O_RDWR | O_NONBLOCK));
             QFAIL("the load blocked");
         }
         QCOMPARE(loading.get(), LoadResult::Unreadable);
