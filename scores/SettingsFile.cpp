@@ -61,15 +61,6 @@ const std::array<int16_t, HighestMapped + 1>& EncodeTable()
     return table;
 }
 
-// The byte for one UTF-16 unit outside the surrogates, or '?' when the code page lacks it.
-char EncodeUnit(char16_t u)
-{
-    if (u > HighestMapped)
-        return '?';
-    const int16_t byte = EncodeTable()[u];
-    return byte == Unmapped ? '?' : static_cast<char>(static_cast<uint8_t>(byte));
-}
-
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -182,15 +173,18 @@ QByteArray EncodeWindows1252(const QString& text)
     char* out = bytes.data();
     qsizetype written = 0;
     const auto* in = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c(in[i]);
-        if (c.isSurrogate()) {
+    const int16_t* table = EncodeTable().data();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        if (u <= HighestMapped) {
+            const int16_t byte = table[u];
+            out[written++] = byte == Unmapped ? '?' : static_cast<char>(static_cast<uint8_t>(byte));
+        } else {
             // One character beyond the 16-bit range is one '?', not two.
-            if (c.isHighSurrogate() && i + 1 < text.size() && QChar::isLowSurrogate(in[i + 1]))
+            if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
                 ++i;
             out[written++] = '?';
-        } else {
-            out[written++] = EncodeUnit(c.unicode());
         }
     }
     bytes.truncate(written);

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void everyByteSurvivesDecodeAndEncode();
     void writesQuestionMarkForWhatCodePageLacks_data();
     void writesQuestionMarkForWhatCodePageLacks();
+    void everyUnitEncodesAsTheCodePageSays();
 
     void splitsLines_data();
     void splitsLines();
@@ -298,6 +299,27 @@ void SettingsFileTest::splitsLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(zanto::SplitSettingsLines(text), lines);
+}
+
+// Each of the 65536 UTF-16 units alone, against the code page's own rule: the byte of the
+// same number up to 0x7F and from 0xA0 to 0xFF, the byte whose character it is in 0x80 to
+// 0x9F, else '?' (a lone surrogate included).
+void SettingsFileTest::everyUnitEncodesAsTheCodePageSays()
+{
+    QByteArray allBytes(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        allBytes[i] = static_cast<char>(0x80 + i);
+    const QString highBlock = zanto::DecodeWindows1252(allBytes);
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        char expected = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            expected = static_cast<char>(u);
+        else if (const qsizetype at = highBlock.indexOf(QChar(static_cast<char16_t>(u))); at >= 0)
+            expected = static_cast<char>(0x80 + at);
+        const QByteArray encoded = zanto::EncodeWindows1252(QString(QChar(static_cast<char16_t>(u))));
+        if (encoded != QByteArray(1, expected))
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'))));
+    }
 }
 
 void SettingsFileTest::firstRunWritesExactlyFourLines()
