@@ -3,7 +3,6 @@
 #include "RunChanges.h"
 #include "Settings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>

@@ -287,9 +287,9 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-// Escape in one of the menu bar's menus leaves the bar in its keyboard mode, holding the keys
-// with nothing highlighted where the menu was opened with the mouse. The game is what the
-// player returns to: once the menu has closed, the keys go back where they were.
+// Escape in one of the menu bar's menus leaves the bar in its keyboard mode, holding the keys,
+// with nothing highlighted where the menu was opened with the mouse. A falling piece does not
+// wait: however the menu was opened, once it has closed the keys go back to the game.
 void TForm2::WatchMenuEscape(QObject* receiver)
 {
     auto* menu = qobject_cast<QMenu*>(receiver);
