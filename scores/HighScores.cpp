@@ -26,10 +26,39 @@ QString CappedName(const QString& name)
 
 } // namespace
 
-QString ScoreKey(int32_t rank) { return QStringLiteral("slScore") + QString::number(rank); }
-QString NameKey(int32_t rank) { return QStringLiteral("slName") + QString::number(rank); }
-QString TimeKey(int32_t rank) { return QStringLiteral("slTime") + QString::number(rank); }
-QString LevelKey(int32_t rank) { return QStringLiteral("slLevel") + QString::number(rank); }
+namespace {
+
+// The table's keys are asked for hundreds of times per entry: made once, then shared.
+enum KeyKind { Score, Name, Time, Level };
+
+QString MakeKey(KeyKind kind, int32_t rank)
+{
+    static const std::array<QString, 4> prefixes{QStringLiteral("slScore"), QStringLiteral("slName"),
+                                                 QStringLiteral("slTime"), QStringLiteral("slLevel")};
+    return prefixes[static_cast<std::size_t>(kind)] + QString::number(rank);
+}
+
+QString Key(KeyKind kind, int32_t rank)
+{
+    using Table = std::array<std::array<QString, HighScoreRanks>, 4>;
+    static const Table keys = [] {
+        Table table;
+        for (std::size_t k = 0; k < table.size(); ++k)
+            for (int32_t r = 1; r <= HighScoreRanks; ++r)
+                table[k][static_cast<std::size_t>(r - 1)] = MakeKey(static_cast<KeyKind>(k), r);
+        return table;
+    }();
+    if (rank < 1 || rank > HighScoreRanks)
+        return MakeKey(kind, rank);
+    return keys[static_cast<std::size_t>(kind)][static_cast<std::size_t>(rank - 1)];
+}
+
+} // namespace
+
+QString ScoreKey(int32_t rank) { return Key(Score, rank); }
+QString NameKey(int32_t rank) { return Key(Name, rank); }
+QString TimeKey(int32_t rank) { return Key(Time, rank); }
+QString LevelKey(int32_t rank) { return Key(Level, rank); }
 
 int32_t FindHighScoreRank(const Settings& settings, int32_t score)
 {

@@ -6,16 +6,33 @@ namespace zanto {
 
 namespace {
 
-// The index of the first line that is an entry with this name, or -1.
-qsizetype FindEntry(const QStringList& lines, QStringView name)
+// A line's name: the text before its first equals sign; a line without one is no entry.
+std::optional<QStringView> EntryName(const QString& line)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0)
+        return std::nullopt;
+    return QStringView(line).left(equals);
+}
+
+// Names compare without regard to case, character by character as QString's comparison
+// does it: equal names fold to equal texts.
+QString Folded(QStringView name)
+{
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
+            folded.append(QChar(QChar::highSurrogate(point)));
+            folded.append(QChar(QChar::lowSurrogate(point)));
+            ++i;
+        } else {
+            folded.append(c.toCaseFolded());
+        }
     }
-    return -1;
+    return folded;
 }
 
 // Only ASCII digits: other scripts' digits are no numbers in the file.
@@ -43,6 +60,9 @@ int HexDigit(QChar c)
 
 QString OneLine(const QString& text)
 {
+    // Most texts hold no break: shared, not copied.
+    if (!text.contains(u'\r') && !text.contains(u'\n') && !text.contains(u'\0'))
+        return text;
     QString result = text;
     for (QChar& c : result) {
         if (c == u'\r' || c == u'\n' || c == u'\0')
@@ -51,9 +71,65 @@ QString OneLine(const QString& text)
     return result;
 }
 
+void Settings::BuildIndex() const
+{
+    index_.clear();
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (const auto name = EntryName(lines_[i])) {
+            const QString folded = Folded(*name);
+            if (!index_.contains(folded))
+                index_.insert(folded, i);
+        }
+    }
+    indexed_ = true;
+}
+
+// The names asked for, folded once for every list: the same eighty keys are asked for again
+// and again. Per thread, so lists on other threads need no lock.
+const QString& Settings::FoldedName(const QString& name)
+{
+    thread_local QHash<QString, QString> foldedNames;
+    auto it = foldedNames.constFind(name);
+    if (it == foldedNames.cend()) {
+        // Bounded: names made up on the fly must not pile up.
+        if (foldedNames.size() >= 1024)
+            foldedNames.clear();
+        it = foldedNames.insert(name, Folded(name));
+    }
+    return it.value();
+}
+
+qsizetype Settings::Find(const QString& name) const
+{
+    if (!indexed_)
+        BuildIndex();
+    return index_.value(FoldedName(name), -1);
+}
+
+// The line goes; the lines after it move up, and a later line of the same name, if any,
+// becomes the one that counts.
+void Settings::RemoveLine(qsizetype index, const QString& name)
+{
+    lines_.removeAt(index);
+    const QString folded = FoldedName(name);
+    index_.remove(folded);
+    for (auto it = index_.begin(); it != index_.end(); ++it) {
+        if (it.value() > index)
+            --it.value();
+    }
+    for (qsizetype i = index; i < lines_.size(); ++i) {
+        const QString& line = lines_[i];
+        if (line.size() > name.size() && line[name.size()] == u'='
+            && QStringView(line).left(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+            index_.insert(folded, i);
+            break;
+        }
+    }
+}
+
 QString Settings::ReadString(const QString& name) const
 {
-    const qsizetype index = FindEntry(lines_, name);
+    const qsizetype index = Find(name);
     if (index < 0)
         return {};
     const QString& line = lines_[index];
@@ -63,17 +139,29 @@ QString Settings::ReadString(const QString& name) const
 void Settings::WriteString(const QString& name, const QString& value)
 {
     const QString key = OneLine(name);
-    const qsizetype index = FindEntry(lines_, key);
+    // A name holding an equals sign is no line's name: such a write always appends a line,
+    // as it always did.
+    const bool plainName = !key.contains(u'=');
+    const qsizetype index = plainName ? Find(key) : -1;
     if (value.isEmpty()) {
         if (index >= 0)
-            lines_.removeAt(index);
+            RemoveLine(index, key);
         return;
     }
     QString line = key + u'=' + OneLine(value);
-    if (index >= 0)
+    if (index >= 0) {
         lines_[index] = std::move(line);
-    else
-        lines_.append(std::move(line));
+        return;
+    }
+    lines_.append(std::move(line));
+    if (indexed_) {
+        // The new line's own name is the text before its first equals sign.
+        if (const auto appended = EntryName(lines_.last())) {
+            const QString folded = Folded(*appended);
+            if (!index_.contains(folded))
+                index_.insert(folded, lines_.size() - 1);
+        }
+    }
 }
 
 int32_t Settings::ReadInteger(const QString& name, int32_t defaultValue) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -20,10 +21,24 @@ public:
     int32_t ReadInteger(const QString& name, int32_t defaultValue) const;
 
     const QStringList& Lines() const { return lines_; }
-    void SetLines(QStringList lines) { lines_ = std::move(lines); }
+    void SetLines(QStringList lines)
+    {
+        lines_ = std::move(lines);
+        indexed_ = false;
+    }
 
 private:
+    // The index of the first line that is an entry with this name, or -1.
+    qsizetype Find(const QString& name) const;
+    void BuildIndex() const;
+    static const QString& FoldedName(const QString& name);
+    void RemoveLine(qsizetype index, const QString& name);
+
     QStringList lines_;
+    // Each name's first line, by the name case-folded: a high-score entry reads and writes a
+    // hundred and sixty keys, which would otherwise each search the whole list.
+    mutable QHash<QString, qsizetype> index_;
+    mutable bool indexed_ = false;
 };
 
 // The text with every CR, LF and NUL made a blank: a break inside an entry would split its

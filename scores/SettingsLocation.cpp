@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zanto {
 
 bool FolderIsWritable(const QString& folder)
@@ -16,7 +21,24 @@ bool FolderIsWritable(const QString& folder)
     return probe.open();
 }
 
+bool FolderIsPrivate(const QString& folder)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 namespace {
+
+// No file yet, or a regular one; a link, a FIFO, a device or a folder sends the file elsewhere.
+bool AbsentOrRegular(const QString& fileName)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
 
 // Symbolic links count: /bin and /usr/bin are one folder on a merged /usr.
 bool SameFolder(const QString& a, const QString& b)
@@ -41,11 +63,24 @@ QString ChooseSettingsFile(const QString& executablePath, const QString& userCon
                            const QString& installedProgramFolder)
 {
     const QString beside = SettingsFileName(executablePath);
-    const QString programFolder = QFileInfo(beside).absolutePath();
-    if (!SameFolder(programFolder, installedProgramFolder) && FolderIsWritable(programFolder))
+    const QString folder = QFileInfo(beside).absolutePath();
+    if (!SameFolder(folder, installedProgramFolder) && FolderIsWritable(folder) && FolderIsPrivate(folder)
+        && AbsentOrRegular(beside))
         return beside;
     QDir().mkpath(userConfigFolder);
     return QDir(userConfigFolder).filePath(QFileInfo(beside).fileName());
+}
+
+QString UserConfigFolder(const QString& xdgConfigHome, const QString& home)
+{
+    const QString base = QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome
+                                                             : QDir(home).filePath(QStringLiteral(".config"));
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("zanto3d")));
+}
+
+QString UserConfigFolder()
+{
+    return UserConfigFolder(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
 }
 
 } // namespace zanto

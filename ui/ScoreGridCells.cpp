@@ -12,6 +12,7 @@ namespace zanto {
 namespace {
 
 constexpr int CellInset = 2;
+constexpr int CutMargin = 16;
 
 // The contrast below which small text counts as unreadable, as accessibility guidelines
 // measure it: 4.5 to 1 between the relative luminances.
@@ -80,6 +81,23 @@ int CellTextX(int left, int width, int textWidth, CellAlignment alignment)
         return innerLeft + (innerWidth - textWidth) / 2;
     }
     return innerLeft;
+}
+
+QString CellVisibleText(const QString& text, int width, CellAlignment alignment)
+{
+    const qsizetype keep = static_cast<qsizetype>(std::max(width, 0)) + CutMargin;
+    if (text.size() <= keep || alignment == CellAlignment::Center)
+        return text;
+    qsizetype start = alignment == CellAlignment::Left ? 0 : text.size() - keep;
+    qsizetype length = keep;
+    // Never half of a character beyond the 16-bit range.
+    if (alignment == CellAlignment::Left && text[length - 1].isHighSurrogate())
+        --length;
+    if (alignment == CellAlignment::Right && text[start].isLowSurrogate()) {
+        ++start;
+        --length;
+    }
+    return text.mid(start, length);
 }
 
 } // namespace zanto

@@ -34,4 +34,10 @@ QColor ReadableTextColour(const QColor& own, const QColor& background, const QCo
 // left and is width pixels wide: 2 pixels inside on the left, on the right, or centred.
 int CellTextX(int left, int width, int textWidth, CellAlignment alignment);
 
+// The part of a text that a cell width pixels wide can show at all: every character that can
+// be seen takes at least a pixel, so a left-aligned text needs no more than that many from
+// its start and a right-aligned one from its end (a few more keep the glyphs at the cut
+// shaped as before). A stored name of megabytes is then neither measured nor laid out whole.
+QString CellVisibleText(const QString& text, int width, CellAlignment alignment);
+
 } // namespace zanto

@@ -18,11 +18,15 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -216,6 +220,12 @@ void TForm2::FormShow(QObject*)
         side = DefaultPanelSide;
     ArrangeControlPanel(panelParts_, side);
     UpdateMenuChecks();
+    changes_.Started(*settings_, CurrentSettings());
+}
+
+GameSettings TForm2::CurrentSettings() const
+{
+    return {ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed};
 }
 
 void TForm2::FormHide(QObject*)
@@ -228,10 +238,12 @@ bool TForm2::WriteSettingsFile()
 {
     if (!settings_)
         return false;
-    StoreGameSettings(*settings_, ControlPanelSide(panelParts_), state_.FieldCount, state_.Deep, state_.Speed);
+    const GameSettings current = CurrentSettings();
+    StoreGameSettings(*settings_, current.P1Align, current.FieldCount, current.Deep, current.Speed);
+    changes_.Ending(current);
     // Refused for a file that was there but could not be read: it holds what this run never
-    // saw. Any other failure is given up silently as well.
-    return settingsFile_.Save(*settings_);
+    // saw. Any other failure is reported on stderr; the player is not asked.
+    return settingsFile_.Save(*settings_, changes_);
 }
 
 void TForm2::FormDestroy(QObject*)
@@ -302,11 +314,41 @@ void TForm2::LayoutBoard()
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress)
-        return PreviewKey(watched, *static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_Escape)
+            WatchMenuEscape(watched);
+        return PreviewKey(watched, key);
+    }
     if (event->type() == QEvent::Resize && watched == ui_->Panel2)
         Panel2Resize(ui_->Panel2);
     return false;
+}
+
+// Escape in one of the menu bar's menus leaves the bar in its keyboard mode, holding the keys,
+// with nothing highlighted where the menu was opened with the mouse. A falling piece does not
+// wait: however the menu was opened, once it has closed the keys go back to the game.
+void TForm2::WatchMenuEscape(QObject* receiver)
+{
+    auto* menu = qobject_cast<QMenu*>(receiver);
+    if (menu == nullptr || !ui_->MainMenu1->actions().contains(menu->menuAction()))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        QMenuBar* bar = ui_->MainMenu1;
+        if (QApplication::activePopupWidget() != nullptr || !bar->hasFocus())
+            return;
+        bar->setActiveAction(nullptr);
+        RestoreKeyboardFocus();
+    });
+}
+
+// The list's grid while the list is shown, else the window itself: never a hidden control.
+void TForm2::RestoreKeyboardFocus()
+{
+    if (!ui_->ScorePanel->isHidden())
+        ui_->ScoreGrid->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 // Every key press for this window reaches FormKeyDown once, before the control with the
@@ -331,7 +373,20 @@ bool TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
     }
     uint16_t key = VirtualKeyOf(event, scanCodesAreXkb_);
     FormKeyDown(this, key, event.modifiers());
+    // The key hid the list and moved the focus: delivered on, it would reach the window as
+    // a first delivery once more.
+    if (focusWidget() != first && first != this)
+        return true;
+    // The list's grid walks its cells with the same keys that steer the piece; while a game
+    // is in progress they are the game's alone.
+    if (widget == ui_->ScoreGrid && state_.Running && IsGameKey(key))
+        return true;
     return staleMenuFocus;
+}
+
+bool TForm2::IsGameKey(uint16_t key)
+{
+    return std::any_of(KeyCommands.begin(), KeyCommands.end(), [key](const auto& entry) { return entry.first == key; });
 }
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
@@ -340,7 +395,7 @@ void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
         if (state_.Running)
             SpeedButton6Click(nullptr);
         else if (!ui_->ScorePanel->isHidden())
-            ui_->ScorePanel->hide();
+            HideScorePanel();
         else
             Punkteliste1Click(nullptr);
         return;
@@ -496,6 +551,18 @@ void TForm2::Punkteliste1Click(QObject*)
         rules_.TogglePause();
     ui_->ScorePanel->show();
     ui_->ScoreGrid->setFocus();
+    ShowNewRankRow();
+}
+
+// The list opens at the top, or scrolled just far enough that the new entry's row is in view.
+void TForm2::ShowNewRankRow()
+{
+    QScrollBar* rows = ui_->ScoreGrid->verticalScrollBar();
+    const int rank = state_.NewRank;
+    const int rowsShown = rows->pageStep();
+    rows->setValue(rank >= DrawGrid::FixedRows && rank - DrawGrid::FixedRows >= rowsShown
+                       ? rank - DrawGrid::FixedRows - rowsShown + 1
+                       : 0);
 }
 
 void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter* canvas)
@@ -517,10 +584,11 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
     cell_ = CellCanvas{};
 }
 
-void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
+void TForm2::DrawCellText(const QString& stored, CellAlignment alignment)
 {
-    if (cell_.Canvas == nullptr || text.isEmpty())
+    if (cell_.Canvas == nullptr || stored.isEmpty())
         return;
+    const QString text = CellVisibleText(stored, cell_.Rect.width(), alignment);
     QPainter& canvas = *cell_.Canvas;
     canvas.setFont(ui_->ScoreGrid->font());
     const QFontMetrics metrics(canvas.font());
@@ -536,6 +604,7 @@ void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
 void TForm2::Button1Click(QObject*)
 {
     ClearHighScores(*settings_, state_.NewRank);
+    changes_.Cleared();
     ui_->ScoreGrid->viewport()->update();
 }
 
@@ -555,7 +624,7 @@ void TForm2::EnterHighScore()
         namePrompt_ = ownPrompt_;
     }
     const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
-    if (zanto::EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
+    if (changes_.EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
         Punkteliste1Click(nullptr);
     // The list may be on screen already (a drop that ended a paused game).
     ui_->ScoreGrid->viewport()->update();
@@ -596,7 +665,12 @@ void TForm2::SetPauseChecked(bool on)
 
 void TForm2::HideScorePanel()
 {
+    // Qt leaves the focus on a hidden control when the hidden panel holds no other to take
+    // it; "Liste löschen" would then take the game's Space.
+    const bool heldFocus = ui_->ScorePanel->isAncestorOf(QApplication::focusWidget());
     ui_->ScorePanel->hide();
+    if (heldFocus || QApplication::focusWidget() == nullptr)
+        setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "PaintBox.h"
 #include "PitRenderer.h"
 #include "Random.h"
+#include "RunChanges.h"
 #include "ScoreGridCells.h"
 #include "SettingsFile.h"
 
@@ -123,7 +124,12 @@ private:
     void BindEvents();
     void FollowScreen();
     void BoardSettingChosen();
+    GameSettings CurrentSettings() const;
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
+    static bool IsGameKey(uint16_t key);
+    void WatchMenuEscape(QObject* receiver);
+    void RestoreKeyboardFocus();
+    void ShowNewRankRow();
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.
     struct CellCanvas {
@@ -135,6 +141,7 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui_;
     SettingsStore settingsFile_;
+    RunChanges changes_; // what this run did to the list, for a save after another copy's
 
     GameState state_;
     SystemClock clock_;

@@ -7,7 +7,6 @@
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
 
-#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -26,9 +25,7 @@ int main(int argc, char** argv)
     // is the installation's program folder, does it go to the user's configuration folder
     // under the same name.
     const QString settingsFile = zanto::ChooseSettingsFile(
-        QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-        zanto::InstalledProgramFolder());
+        QCoreApplication::applicationFilePath(), zanto::UserConfigFolder(), zanto::InstalledProgramFolder());
 
     // The first window made is the main one; closing it ends the program.
     zanto::TForm2 form2(settingsFile);

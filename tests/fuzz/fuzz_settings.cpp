@@ -1,13 +1,14 @@
-// Arbitrary bytes as the settings file: everything the program reads is read, a result is
-// entered into the table and the table is cleared, and every save must load back unchanged.
+// Arbitrary bytes as the settings file, in memory: parsed, read as start-up and the list read
+// it, edited as a run does (entries, a cleared list, settings chosen), serialised and parsed
+// again. The text must come back unchanged, and this run's recorded changes applied to the
+// list as loaded must give the same list, as a save after another copy's relies on.
 #include "HighScores.h"
+#include "RunChanges.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,62 +35,98 @@ void Require(bool condition, const char* what)
     }
 }
 
-// Saves and loads back; the list read must be the list written.
-void RoundTrip(const Settings& settings, const QString& fileName)
+// Serialises and parses back; the list read must be the list written, byte for byte again.
+void RoundTrip(const Settings& settings)
 {
-    Require(SaveSettingsFile(settings, fileName), "save failed");
+    const QByteArray bytes = SettingsBytes(settings);
     Settings again;
-    Require(LoadSettingsFile(again, fileName) == LoadResult::Loaded, "saved file not loaded");
-    Require(again.Lines() == settings.Lines(), "second load differs from what was saved");
+    ParseSettings(again, bytes);
+    Require(again.Lines() == settings.Lines(), "parsed text differs from what was serialised");
+    Require(SettingsBytes(again) == bytes, "second serialisation differs");
+}
+
+// The rule for a key, searched the plain way: the first line whose text before its first
+// equals sign is the name, compared without regard to case.
+QString ReferenceRead(const Settings& settings, const QString& name)
+{
+    for (const QString& line : settings.Lines()) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+// Every name the list holds, a few the game uses and a name made of the input, each read as
+// the plain search reads it.
+void CheckLookups(const Settings& settings, const QString& probe)
+{
+    QStringList names{probe, probe.toUpper(), QStringLiteral("slname1"), QStringLiteral("SPEED")};
+    for (qsizetype i = 0; i < settings.Lines().size() && i < 16; ++i)
+        names.append(settings.Lines()[i].section(u'=', 0, 0).toLower());
+    for (const QString& name : names)
+        Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("zanto3d.ini"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
-    }
-
-    Settings settings;
-    Require(LoadSettingsFile(settings, fileName) == LoadResult::Loaded, "written file not loaded");
+    Settings loaded;
+    ParseSettings(loaded, bytes);
+    const QString probe = DecodeWindows1252(bytes.left(12));
+    CheckLookups(loaded, probe);
 
     // What start-up and the list read.
-    const int32_t side = settings.ReadInteger(QStringLiteral("P1Align"), 3);
-    const int32_t fieldCount = settings.ReadInteger(QStringLiteral("FieldCount"), 5);
-    const int32_t deep = settings.ReadInteger(QStringLiteral("Deep"), 10);
-    const int32_t speed = settings.ReadInteger(QStringLiteral("Speed"), 1000);
-    int32_t best = 0;
+    const GameSettings start{loaded.ReadInteger(QStringLiteral("P1Align"), 3),
+                             loaded.ReadInteger(QStringLiteral("FieldCount"), 5),
+                             loaded.ReadInteger(QStringLiteral("Deep"), 10),
+                             loaded.ReadInteger(QStringLiteral("Speed"), 1000)};
+    uint32_t best = 0;
     for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
-        best ^= settings.ReadInteger(ScoreKey(rank), 0);
-        best ^= settings.ReadInteger(LevelKey(rank), 0);
-        Require(!settings.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
-        (void)settings.ReadString(TimeKey(rank));
+        best ^= static_cast<uint32_t>(loaded.ReadInteger(ScoreKey(rank), 0));
+        best ^= static_cast<uint32_t>(loaded.ReadInteger(LevelKey(rank), 0));
+        Require(!loaded.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
+        (void)loaded.ReadString(TimeKey(rank));
     }
 
-    // A result and a name taken from the input itself, so the fuzzer steers them too.
-    GameResult result;
-    result.Score = static_cast<int32_t>(static_cast<uint32_t>(best) ^ static_cast<uint32_t>(size));
-    result.Level = 1;
-    result.Time = QStringLiteral("00:01:02");
-    FixedPrompt prompt(DecodeWindows1252(bytes.left(300)));
+    // A run: results and names taken from the input itself, so the fuzzer steers them too.
+    RunChanges changes;
+    changes.Started(loaded, start);
+    Settings live = loaded;
+    const uint8_t plan = size > 0 ? data[size - 1] : 0;
+    const int games = 1 + (plan & 1);
     int32_t newRank = -1;
-    EnterHighScore(settings, result, prompt, newRank);
-    Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
+    for (int game = 0; game < games; ++game) {
+        GameResult result;
+        result.Score = static_cast<int32_t>(best ^ static_cast<uint32_t>(size) ^ (static_cast<uint32_t>(game) << 7));
+        result.Level = game + 1;
+        result.Time = QStringLiteral("00:01:0") + QString::number(game);
+        FixedPrompt prompt(DecodeWindows1252(bytes.mid(game * 100, 300)));
+        changes.EnterHighScore(live, result, prompt, newRank);
+        Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
+        if (game == 0 && (plan & 0x10) != 0) {
+            ClearHighScores(live, newRank);
+            changes.Cleared();
+            Require(newRank == -1, "clearing left a rank");
+            for (int32_t rank = 1; rank <= HighScoreRanks; ++rank)
+                Require(live.ReadString(ScoreKey(rank)).isEmpty(), "clearing left a score");
+        }
+    }
+    GameSettings end = start;
+    if ((plan & 0x20) != 0)
+        end.FieldCount = 9;
+    if ((plan & 0x40) != 0)
+        end.P1Align = 1 + plan % 4;
+    StoreGameSettings(live, end.P1Align, end.FieldCount, end.Deep, end.Speed);
+    changes.Ending(end);
+    RoundTrip(live);
+    CheckLookups(live, probe);
 
-    StoreGameSettings(settings, side, fieldCount, deep, speed);
-    RoundTrip(settings, fileName);
-
-    ClearHighScores(settings, newRank);
-    Require(newRank == -1, "clearing left a rank");
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank)
-        Require(settings.ReadString(ScoreKey(rank)).isEmpty(), "clearing left a score");
-    RoundTrip(settings, fileName);
+    // Nothing else saved the file: this run's changes on the file as loaded are its own list.
+    Settings replayed = loaded;
+    changes.ApplyTo(replayed);
+    Require(replayed.Lines() == live.Lines(), "replayed changes differ from the run's list");
     return 0;
 }

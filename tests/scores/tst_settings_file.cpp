@@ -39,6 +39,14 @@ bool SetMode(const QString& path, mode_t mode)
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+// The save keeps a file's owner, so a file that OrdinaryUser is to replace must be its own.
+bool GiveToOrdinaryUser(const QString& path)
+{
+    if (geteuid() != 0)
+        return true;
+    return chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
 // Permission bits stop every user but root, and tests often run as root. For its lifetime
 // this makes a root process act as "nobody" (effective ids only, so it can come back);
 // for any other user it changes nothing.
@@ -132,6 +140,7 @@ private Q_SLOTS:
     void everyByteSurvivesDecodeAndEncode();
     void writesQuestionMarkForWhatCodePageLacks_data();
     void writesQuestionMarkForWhatCodePageLacks();
+    void everyUnitEncodesAsTheCodePageSays();
 
     void splitsLines_data();
     void splitsLines();
@@ -292,6 +301,27 @@ void SettingsFileTest::splitsLines()
     QCOMPARE(zanto::SplitSettingsLines(text), lines);
 }
 
+// Each of the 65536 UTF-16 units alone, against the code page's own rule: the byte of the
+// same number up to 0x7F and from 0xA0 to 0xFF, the byte whose character it is in 0x80 to
+// 0x9F, else '?' (a lone surrogate included).
+void SettingsFileTest::everyUnitEncodesAsTheCodePageSays()
+{
+    QByteArray allBytes(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        allBytes[i] = static_cast<char>(0x80 + i);
+    const QString highBlock = zanto::DecodeWindows1252(allBytes);
+    for (int u = 0; u <= 0xFFFF; ++u) {
+        char expected = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            expected = static_cast<char>(u);
+        else if (const qsizetype at = highBlock.indexOf(QChar(static_cast<char16_t>(u))); at >= 0)
+            expected = static_cast<char>(0x80 + at);
+        const QByteArray encoded = zanto::EncodeWindows1252(QString(QChar(static_cast<char16_t>(u))));
+        if (encoded != QByteArray(1, expected))
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'))));
+    }
+}
+
 void SettingsFileTest::firstRunWritesExactlyFourLines()
 {
     zanto::SettingsStore store(FilePath());
@@ -424,6 +454,8 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
     QVERIFY(SetMode(dir_->path(), 0777));
     QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
     QVERIFY(SetMode(FilePath("twin.ini"), static_cast<mode_t>(mode)));
+    QVERIFY(GiveToOrdinaryUser(FilePath()));
+    QVERIFY(GiveToOrdinaryUser(FilePath("twin.ini")));
 
     LoadResult loaded = LoadResult::Loaded;
     bool saved = true;
@@ -501,6 +533,7 @@ void SettingsFileTest::saveInReadOnlyDirectoryKeepsOldFile()
     const QByteArray old("Deep=12\r\nslScore1=900\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
     QVERIFY(SetMode(FilePath(), 0666));
+    QVERIFY(GiveToOrdinaryUser(FilePath()));
     QVERIFY(SetMode(dir_->path(), 0555));
 
     Settings settings;

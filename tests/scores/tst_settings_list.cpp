@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using zanto::Settings;
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void writesInPlaceAppendsOrRemoves();
     void storesGameSettingsInFileOrder_data();
     void storesGameSettingsInFileOrder();
+    void findsEntriesAsThePlainSearchDoes();
 };
 
 void SettingsListTest::convertsIntegerText_data()
@@ -226,6 +228,42 @@ void SettingsListTest::storesGameSettingsInFileOrder()
     settings.SetLines(before);
     zanto::StoreGameSettings(settings, 1, 9, 12, 700);
     QCOMPARE(settings.Lines(), after);
+}
+
+// The list finds its entries through an index; the plain search over every line is the rule.
+// Seeded runs of writes, removals and whole-list replacements over names that differ only in
+// case, hold an equals sign or a break, or stand twice, each followed by every lookup.
+void SettingsListTest::findsEntriesAsThePlainSearchDoes()
+{
+    const QStringList names{"Deep", "deep", "DEEP", "slName1", "SLNAME1", "slName10", "a=b", "a",
+                            "", "Stra\u00DFe", "STRASSE", "\u00C4rger", "\u00E4rger", "x\ny", "x y"};
+    auto plainRead = [](const Settings& list, const QString& name) {
+        for (const QString& line : list.Lines()) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(equals + 1);
+        }
+        return QString();
+    };
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        Settings list;
+        list.SetLines({"deep=1", "[x]", "Deep=2", "a=b=c", "=leer", "slname1=Anna"});
+        for (int step = 0; step < 300; ++step) {
+            const QString& name = names[random.bounded(static_cast<int>(names.size()))];
+            const int what = random.bounded(10);
+            if (what < 5)
+                list.WriteString(name, QString::number(step));
+            else if (what < 9)
+                list.WriteString(name, QString());
+            else
+                list.SetLines(list.Lines().mid(1) + QStringList{QStringLiteral("DEEP=%1").arg(step)});
+            for (const QString& asked : names) {
+                if (list.ReadString(asked) != plainRead(list, asked))
+                    QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3").arg(seed).arg(step).arg(asked)));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(SettingsListTest)

@@ -2,11 +2,15 @@
 
 #include <QSignalSpy>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <csignal>
+
+#include <fcntl.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +42,9 @@ private Q_SLOTS:
         QCOMPARE(closes, 1);
     }
 
-    void secondSignalEndsTheProgramAtOnce_data()
+    // A second signal while the close is saving: the save finishes and the program ends as
+    // after "&Beenden", not with the signal's status.
+    void secondSignalLetsTheCloseFinish_data()
     {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("second");
@@ -46,24 +52,86 @@ private Q_SLOTS:
         QTest::newRow("INT then HUP") << SIGINT << SIGHUP;
     }
 
-    void secondSignalEndsTheProgramAtOnce()
+    void secondSignalLetsTheCloseFinish()
     {
         QFETCH(int, first);
         QFETCH(int, second);
+        QTemporaryDir dir;
+        const QByteArray saved = QFile::encodeName(dir.filePath(QStringLiteral("saved")));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            // The first close never gets to run here: the child stays out of the event loop,
-            // as a close that hangs would.
-            QuitSignals signals([] {});
+            bool done = false;
+            QuitSignals signals([&] {
+                ::raise(second); // arrives while the close is under way
+                ::usleep(300 * 1000); // a save that takes its time
+                const int fd = ::open(saved.constData(), O_WRONLY | O_CREAT, 0600);
+                done = fd >= 0 && ::close(fd) == 0;
+            });
             ::raise(first);
-            ::raise(second);
-            _exit(0); // only reached if the second signal was ignored
+            for (int i = 0; i < 500 && !done; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            _exit(done ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(QFile::exists(QFile::decodeName(saved)));
+    }
+
+    // A close that still hangs after the second signal ends the program, with the status of
+    // that signal; the second signal itself did not end it.
+    void hungCloseEndsAfterTheSecondSignal()
+    {
+        int alive[2];
+        QVERIFY(::pipe(alive) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(alive[0]);
+            // The close never gets to run here: the child stays out of the event loop, as a
+            // close that hangs would.
+            QuitSignals signals([] {}, nullptr, 1);
+            ::raise(SIGTERM);
+            ::raise(SIGINT);
+            [[maybe_unused]] const ssize_t written = ::write(alive[1], "a", 1);
+            ::sleep(60);
+            _exit(0);
+        }
+        ::close(alive[1]);
+        char byte = 0;
+        QCOMPARE(::read(alive[0], &byte, 1), ssize_t(1));
+        ::close(alive[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(SIGINT));
+    }
+
+    void thirdSignalEndsTheProgramAtOnce_data()
+    {
+        QTest::addColumn<int>("third");
+        QTest::newRow("TERM") << SIGTERM;
+        QTest::newRow("HUP") << SIGHUP;
+    }
+
+    void thirdSignalEndsTheProgramAtOnce()
+    {
+        QFETCH(int, third);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QuitSignals signals([] {}, nullptr, 60);
+            ::raise(SIGTERM);
+            ::raise(SIGINT);
+            ::raise(third);
+            _exit(0); // only reached if the third signal was ignored
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), QuitSignals::SecondSignalStatus(second));
+        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(third));
     }
 
     void openDialogClosesBeforeTheWindow()

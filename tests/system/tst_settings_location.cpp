@@ -81,6 +81,40 @@ private Q_SLOTS:
             QCOMPARE(QDir(root.filePath(QStringLiteral("bin"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
+    // The XDG rules: a relative or empty XDG_CONFIG_HOME is ignored, ~/.config takes its place.
+    void userFolderFollowsTheXdgRules_data()
+    {
+        QTest::addColumn<QByteArray>("xdgConfigHome");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("absolute") << QByteArray("/srv/cfg") << QStringLiteral("/srv/cfg/zanto3d");
+        QTest::newRow("relative") << QByteArray("rel/cfg") << QStringLiteral("HOME/.config/zanto3d");
+        QTest::newRow("dot-relative") << QByteArray("./cfg") << QStringLiteral("HOME/.config/zanto3d");
+        QTest::newRow("empty") << QByteArray("") << QStringLiteral("HOME/.config/zanto3d");
+        QTest::newRow("unset") << QByteArray() << QStringLiteral("HOME/.config/zanto3d");
+    }
+
+    void userFolderFollowsTheXdgRules()
+    {
+        QFETCH(QByteArray, xdgConfigHome);
+        QFETCH(QString, folder);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        if (xdgConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+        const QString chosen = UserConfigFolder();
+        qputenv("HOME", oldHome);
+        if (hadXdg)
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(chosen, QString(folder).replace(QStringLiteral("HOME"), home.path()));
+    }
+
     void missingFolderIsNotWritable()
     {
         QTemporaryDir base;

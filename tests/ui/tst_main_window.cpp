@@ -4,17 +4,21 @@
 #include "PaintBox.h"
 #include "Picking.h"
 #include "Projection.h"
+#include "ScoreGridCells.h"
 #include "Settings.h"
 #include "Zantofrm3.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -371,6 +375,117 @@ private Q_SLOTS:
         QCOMPARE(form.State().PieceX, x2 + 1);
     }
 
+    // A menu opened with the mouse and closed with Escape hands the keys back to the game.
+    void escapeFromAMouseOpenedMenuGivesTheKeysBack()
+    {
+        WriteIni({"FieldCount=9"});
+        TForm2& form = Start();
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3);
+        auto* bar = Get<QMenuBar>("MainMenu1");
+        auto* spiel = Get<QMenu>("Spiel1");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(spiel->menuAction()).center());
+        QTRY_VERIFY(spiel->isVisible());
+        QTest::keyClick(spiel, Qt::Key_Escape);
+        QTRY_VERIFY(!spiel->isVisible());
+        QTest::qWait(20);
+
+        const int32_t x = form.State().PieceX;
+        Key(Qt::Key_Left);
+        QCOMPARE(form.State().PieceX, x - 1);
+        QCOMPARE(bar->activeAction(), nullptr);
+        QVERIFY(!bar->hasFocus());
+        Key(Qt::Key_Right);
+        QCOMPARE(form.State().PieceX, x);
+    }
+
+    // Tab in the list reaches "Liste löschen"; a new game hides the list, and the button must
+    // not keep the keys: Space during the game would clear the table without a sign.
+    void hiddenListKeepsNoKeyboardFocus_data()
+    {
+        QTest::addColumn<QString>("hideBy");
+        QTest::newRow("new game") << "F2";
+        QTest::newRow("Enter between games") << "Enter";
+        QTest::newRow("resuming a paused game") << "resume";
+    }
+    void hiddenListKeepsNoKeyboardFocus()
+    {
+        QFETCH(QString, hideBy);
+        WriteIni({"slScore1=900", "slName1=Anna", "slTime1=00:09:00", "slLevel1=3"});
+        TForm2& form = Start();
+        if (hideBy == QLatin1String("resume")) {
+            Key(Qt::Key_F2);
+            form.findChild<QAction*>(QStringLiteral("Punkteliste1"))->trigger(); // pauses
+        } else {
+            Key(Qt::Key_Return);
+        }
+        QVERIFY(ListShown());
+        auto* clear = Get<QPushButton>("Button1");
+        Key(Qt::Key_Tab);
+        QVERIFY(clear->hasFocus());
+
+        if (hideBy == QLatin1String("F2"))
+            Key(Qt::Key_F2);
+        else if (hideBy == QLatin1String("Enter"))
+            Key(Qt::Key_Return);
+        else
+            Key(Qt::Key_F3);
+        QVERIFY(!ListShown());
+        QVERIFY(!clear->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), &form);
+
+        Key(Qt::Key_Space);
+        QCOMPARE(form.SettingsList().ReadString(QStringLiteral("slName1")), QStringLiteral("Anna"));
+    }
+
+    // The list opens with the new entry's row in view, scrolled to it when it lies below the
+    // rows shown; the game's keys in between never move the grid.
+    void theListOpensAtTheNewEntry_data()
+    {
+        QTest::addColumn<int>("higherRanks");
+        QTest::newRow("entry at the top") << 0;
+        QTest::newRow("entry below the rows shown") << 18;
+    }
+    void theListOpensAtTheNewEntry()
+    {
+        QFETCH(int, higherRanks);
+        QStringList lines;
+        for (int rank = 1; rank <= higherRanks; ++rank)
+            lines << QStringLiteral("slScore%1=100000").arg(rank) << QStringLiteral("slName%1=Vorne").arg(rank);
+        WriteIni(lines);
+        TForm2& form = Start();
+        auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
+
+        // A first game leaves the list open with the grid holding the keys.
+        PlayToGameOver();
+        QVERIFY(ListShown());
+        QVERIFY(grid->hasFocus());
+        const int row = grid->Row();
+        const int topRow = grid->TopRow();
+
+        // The next game: arrows and Page keys steer the piece, and the grid is not moved.
+        Key(Qt::Key_F2);
+        for (int i = 0; i < 3; ++i)
+            for (int key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_PageDown})
+                Key(key);
+        QCOMPARE(grid->Row(), row);
+        QCOMPARE(grid->TopRow(), topRow);
+        PlayToGameOver(false);
+        // Either game may have scored more: the second entry is at one of the two ranks.
+        const int rank = form.State().NewRank;
+        QVERIFY(rank == higherRanks + 1 || rank == higherRanks + 2);
+        QVERIFY(ListShown());
+
+        const int rowsShown = grid->verticalScrollBar()->pageStep();
+        if (higherRanks > 0)
+            QVERIFY2(rank > rowsShown, "the window shows the new row unscrolled; nothing to test");
+        const QRect cell = grid->CellRect(0, rank);
+        QVERIFY(!cell.isEmpty());
+        QVERIFY(grid->viewport()->rect().contains(cell));
+        // At the top unless the row lies below what the first rows show.
+        QCOMPARE(grid->TopRow(), rank <= rowsShown ? 1 : rank + 1 - rowsShown);
+    }
+
     void enterDropsInAGameAndTogglesTheListBetweenGames()
     {
         TForm2& form = Start();
@@ -517,6 +632,69 @@ private Q_SLOTS:
         QCOMPARE(zanto::ScoreGridCell(list, -1, 0, 2).Text, QStringLiteral("2"));
         QCOMPARE(zanto::ScoreGridCell(list, -1, 1, 2).Text, QString());
         QVERIFY(!redIn(grid->CellRect(0, 2)));
+    }
+
+    // However long a stored text, a cell paints only what it can show, and the picture is the
+    // one the whole text gives: drawn here both ways, the whole text as the grid always drew
+    // it and the part it draws now.
+    void longStoredTextsPaintAsBefore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("width");
+        const QString mixed = QStringLiteral("Jörg iiii WWWW ,.;' ßÄ€ ");
+        QTest::newRow("name of 255 letters") << QString(255, u'W') << int(zanto::CellAlignment::Left) << 300;
+        QTest::newRow("narrow letters, left") << QString(2000, u'i') << int(zanto::CellAlignment::Left) << 300;
+        QTest::newRow("mixed, left") << mixed.repeated(400) << int(zanto::CellAlignment::Left) << 300;
+        // Right-aligned, a text as long as the cell may take it is drawn whole, so a score,
+        // a time or a level the game wrote paints as it always did.
+        QTest::newRow("longest drawn whole, right") << QString(106, u'1') << int(zanto::CellAlignment::Right) << 90;
+        QTest::newRow("mixed, right") << mixed.left(20) << int(zanto::CellAlignment::Right) << 90;
+        QTest::newRow("short, left") << QStringLiteral("Anna") << int(zanto::CellAlignment::Left) << 300;
+    }
+    void longStoredTextsPaintAsBefore()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(int, width);
+        Start();
+        const QFont font = Get<zanto::DrawGrid>("ScoreGrid")->font();
+        const auto align = static_cast<zanto::CellAlignment>(alignment);
+        const QRect cell(10, 0, width, 24);
+        auto paint = [&](const QString& drawn) {
+            QImage image(width + 20, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter canvas(&image);
+            canvas.setFont(font);
+            const QFontMetrics metrics(font);
+            const int x = zanto::CellTextX(cell.left(), cell.width(), metrics.horizontalAdvance(drawn), align);
+            canvas.setClipRect(cell);
+            canvas.setPen(Qt::black);
+            canvas.setBackgroundMode(Qt::OpaqueMode);
+            canvas.setBackground(Qt::white);
+            canvas.drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), drawn);
+            return image;
+        };
+        const QString part = zanto::CellVisibleText(text, width, align);
+        QVERIFY(part.size() <= width + 16);
+        QCOMPARE(paint(part), paint(text));
+    }
+
+    // A name of ten megabytes in the file: the list still paints, from a bounded part of it.
+    void hugeStoredNamePaintsAPartOnly()
+    {
+        const QString huge(10 * 1024 * 1024, u'x');
+        QCOMPARE(zanto::CellVisibleText(huge, 200, zanto::CellAlignment::Left), QString(216, u'x'));
+        const QString tail = QStringLiteral("Ende");
+        QCOMPARE(zanto::CellVisibleText(huge + tail, 200, zanto::CellAlignment::Right),
+                 QString(212, u'x') + tail);
+        WriteIni({"slScore1=10", QStringLiteral("slName1=") + huge.left(300)});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
+        const QImage cut = grid->viewport()->grab().toImage();
+        form.SettingsList().WriteString(QStringLiteral("slName1"), huge);
+        QCOMPARE(grid->viewport()->grab().toImage(), cut);
     }
 
     void openingTheListPausesARunningGameAndLeavesAPausedOne()
@@ -686,6 +864,39 @@ private Q_SLOTS:
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         Key(Qt::Key_Return);
         QVERIFY2(painted.count() >= form.State().Deep, qPrintable(QString::number(painted.count())));
+    }
+
+    // Two copies of the game on one file, each with an entry, closed one after the other:
+    // the second close keeps the first one's entry, and both are ranked.
+    void twoCopiesClosedOneAfterTheOtherKeepBothEntries()
+    {
+        WriteIni({"slScore1=900000", "slName1=Anna", "Deep=12"});
+        TForm2& first = Start();
+        FakePrompt secondPrompt;
+        secondPrompt.Answer = QStringLiteral("Zweite");
+        auto second = std::make_unique<TForm2>(ini_);
+        second->SetNamePrompt(&secondPrompt);
+        second->show();
+
+        prompt_.Answer = QStringLiteral("Erste");
+        PlayToGameOver();
+        QCOMPARE(first.State().NewRank, 2);
+        second->NeuesSpiel1Click(nullptr);
+        for (int i = 0; i < 200 && second->State().Running; ++i)
+            second->SpeedButton6Click(nullptr);
+        QCOMPARE(second->State().NewRank, 2);
+        second->findChild<QAction*>(QStringLiteral("N9x91"))->trigger(); // a setting of its own
+
+        first.close();
+        second->close();
+        const QStringList lines = IniLines();
+        QVERIFY2(lines.contains(QStringLiteral("slName1=Anna")), qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.contains(QStringLiteral("slName2=Erste")) || lines.contains(QStringLiteral("slName3=Erste")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.contains(QStringLiteral("slName2=Zweite")) || lines.contains(QStringLiteral("slName3=Zweite")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY(lines.contains(QStringLiteral("FieldCount=9")));
+        QVERIFY(lines.contains(QStringLiteral("Deep=12")));
     }
 
     void settingsAreWrittenOnceWhenTheWindowCloses()

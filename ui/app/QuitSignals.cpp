@@ -19,15 +19,29 @@ namespace {
 
 constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGINT, SIGHUP};
 
-// A signal handler may only touch these: the write end of the pipe and a flag.
+// A signal handler may only touch these: the write end of the pipe and plain flags.
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t closeUnderWay = 0;
+volatile std::sig_atomic_t signalsSeen = 0;
+volatile std::sig_atomic_t hungCloseStatus = 0;
+unsigned hungCloseSeconds = QuitSignals::DefaultHungCloseSeconds;
+
+extern "C" void OnHungClose(int)
+{
+    _exit(hungCloseStatus);
+}
 
 extern "C" void OnQuitSignal(int signalNumber)
 {
-    if (closeUnderWay != 0)
-        _exit(QuitSignals::SecondSignalStatus(signalNumber));
-    closeUnderWay = 1;
+    const std::sig_atomic_t seen = signalsSeen + 1;
+    signalsSeen = seen;
+    if (seen >= 3)
+        _exit(QuitSignals::ForcedExitStatus(signalNumber));
+    if (seen == 2) {
+        // The save of the first close is probably under way: it gets its time.
+        hungCloseStatus = QuitSignals::ForcedExitStatus(signalNumber);
+        ::alarm(hungCloseSeconds);
+        return;
+    }
     const char byte = static_cast<char>(signalNumber);
     // Nothing useful can be done about a failed write inside a handler.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
@@ -35,7 +49,7 @@ extern "C" void OnQuitSignal(int signalNumber)
 
 } // namespace
 
-QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent)
+QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent, unsigned hungClose)
     : QObject(parent)
     , closeRequested_(std::move(closeRequested))
 {
@@ -43,7 +57,8 @@ QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent)
         throw std::logic_error("QuitSignals: only one instance may exist");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         throw std::runtime_error("QuitSignals: socketpair failed");
-    closeUnderWay = 0;
+    signalsSeen = 0;
+    hungCloseSeconds = hungClose > 0 ? hungClose : 1;
 
     notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &QuitSignals::ReadSignal);
@@ -54,20 +69,24 @@ QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent)
     action.sa_flags = SA_RESTART;
     for (int number : HandledSignals)
         ::sigaction(number, &action, nullptr);
+    action.sa_handler = OnHungClose;
+    ::sigaction(SIGALRM, &action, nullptr);
 }
 
 QuitSignals::~QuitSignals()
 {
+    ::alarm(0);
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (int number : HandledSignals)
         ::sigaction(number, &action, nullptr);
+    ::sigaction(SIGALRM, &action, nullptr);
     notifier_.reset();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
-    closeUnderWay = 0;
+    signalsSeen = 0;
 }
 
 void QuitSignals::ReadSignal()

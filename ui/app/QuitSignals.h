@@ -12,19 +12,25 @@ namespace zanto {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a normal close of the main window, so the settings
 // and the high-score table are written as after "&Beenden". A second signal while that close
-// is under way ends the program at once: whatever holds up the close must not keep it alive.
+// is under way lets the save finish: only a close that still hangs hungCloseSeconds later,
+// or a third signal, ends the program at once, so whatever holds up the close cannot keep it
+// alive, while an impatient second Ctrl+C or a service manager's repeated TERM loses nothing.
 class QuitSignals final : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuitSignals(std::function<void()> closeRequested, QObject* parent = nullptr);
+    static constexpr unsigned DefaultHungCloseSeconds = 5;
+
+    explicit QuitSignals(std::function<void()> closeRequested, QObject* parent = nullptr,
+                         unsigned hungCloseSeconds = DefaultHungCloseSeconds);
     ~QuitSignals() override;
 
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
-    // The exit status a second signal ends the program with: 128 plus the signal's number.
-    static int SecondSignalStatus(int signalNumber) { return 128 + signalNumber; }
+    // The exit status a third signal, or a hung close after a second one, ends the program
+    // with: 128 plus the number of the last signal.
+    static int ForcedExitStatus(int signalNumber) { return 128 + signalNumber; }
 
 private:
     void ReadSignal();
