@@ -23,7 +23,7 @@ constexpr int32_t Deep = 20;
 // Stands in for the paint box: one more copy of the frame, as the screen takes it.
 class ScreenCopy : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint) override
+    void ShowFrame(const QImage& frame, QPoint, QRect) override
     {
         if (screen_.size() != frame.size())
             screen_ = QImage(frame.size(), frame.format());

@@ -610,9 +610,9 @@ void TForm2::SetSpeedText(const std::string& text)
 
 // FrameTarget
 
-void TForm2::ShowFrame(const QImage& frame, QPoint topLeft)
+void TForm2::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
 {
-    ui_->PaintBox1->ShowFrame(frame, topLeft);
+    ui_->PaintBox1->ShowFrame(frame, topLeft, changed);
 }
 
 } // namespace zanto

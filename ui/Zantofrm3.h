@@ -111,7 +111,7 @@ public:
     void LayoutBoard() override;
 
     // FrameTarget
-    void ShowFrame(const QImage& frame, QPoint topLeft) override;
+    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

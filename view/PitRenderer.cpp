@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -134,6 +136,35 @@ void CopyPixels(QImage& target, const QImage& source)
     std::memcpy(target.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
 }
 
+// One rectangle of pixels between two bitmaps of the same size and format.
+void CopyRect(QImage& target, const QImage& source, QRect area)
+{
+    area &= source.rect();
+    if (area.isEmpty())
+        return;
+    const auto pixelBytes = static_cast<std::size_t>(source.depth() / 8);
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * pixelBytes;
+    const auto offset = static_cast<std::size_t>(area.left()) * pixelBytes;
+    uchar* to = target.bits();
+    const uchar* from = source.constBits();
+    const auto toStride = static_cast<std::size_t>(target.bytesPerLine());
+    const auto fromStride = static_cast<std::size_t>(source.bytesPerLine());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto row = static_cast<std::size_t>(y);
+        std::memcpy(to + row * toStride + offset, from + row * fromStride + offset, rowBytes);
+    }
+}
+
+bool SameShape(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size() && a.format() == b.format() && a.devicePixelRatio() == b.devicePixelRatio();
+}
+
+void DrawPoints(QPainter& canvas, const std::array<QPoint, 4>& points)
+{
+    canvas.drawPolygon(points.data(), static_cast<int>(points.size()));
+}
+
 } // namespace
 
 QColor LayerColor(int32_t layer)
@@ -157,6 +188,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
     frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
@@ -167,52 +199,256 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
         return;
     devicePixelRatio_ = ratio;
     frameBitmap_ = NewBitmap(state_.BoardSize, ratio);
+    frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
 
 void PitRenderer::RedrawPit()
 {
-    const int32_t boardSize = state_.BoardSize;
+    ComputeCornerTable();
 
+    bool wallsRebuilt = false;
     if (!state_.WallsValid) {
-        wallsBitmap_ = NewBitmap(boardSize, devicePixelRatio_);
-        // An empty square has no pixels, and Qt refuses to paint on a null image.
-        if (!wallsBitmap_.isNull()) {
-            // Filled whole before any offset, so no strip of the bitmap is left undefined.
-            wallsBitmap_.fill(ToQColor(clWhite));
-            QPainter canvas(&wallsBitmap_);
-            PrepareCanvas(canvas);
-            canvas.setBrush(ToQColor(clWhite));
-            canvas.setPen(OutlinePen());
-            DrawWalls(canvas);
-        }
-        state_.WallsValid = true;
-        ++wallsRebuilds_;
+        RebuildWalls();
+        wallsRebuilt = true;
     }
 
+    // What of the frame differs from the one shown last, in its own pixels.
+    QRect changed;
+    bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
     if (!state_.StackValid) {
-        CopyPixels(stackBitmap_, wallsBitmap_);
-        if (!stackBitmap_.isNull()) {
-            QPainter canvas(&stackBitmap_);
-            PrepareCanvas(canvas);
-            canvas.setPen(OutlinePen());
-            DrawStack(canvas);
+        if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_) || !UpdateStack(changed)) {
+            RebuildStack();
+            wholeFrame = true;
         }
+        stackCells_ = state_.Pit;
         state_.StackValid = true;
         ++stackRebuilds_;
     }
 
-    CopyPixels(frameBitmap_, stackBitmap_);
-    if (!frameBitmap_.isNull()) {
+    if (wholeFrame) {
+        CopyPixels(frameBitmap_, stackBitmap_);
+        changed = frameBitmap_.rect();
+        ++wholeFrames_;
+    } else if (frameCells_ != state_.PieceOverlay || frameLayer_ != state_.PieceLayer) {
+        changed |= PieceBounds(frameCells_, frameLayer_);
+        changed |= PieceBounds(state_.PieceOverlay, state_.PieceLayer);
+        changed &= frameBitmap_.rect();
+    }
+    // The old outline lies inside the changed rectangle, and so does every pixel of the new
+    // one: the stack restored there and the outline drawn whole make the frame a full one.
+    if (!changed.isEmpty()) {
+        if (!wholeFrame)
+            CopyRect(frameBitmap_, stackBitmap_, changed);
         QPainter canvas(&frameBitmap_);
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
-        DrawLayer(canvas, state_.PieceOverlay, state_.PieceLayer);
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr);
+    }
+    frameCells_ = state_.PieceOverlay;
+    frameLayer_ = state_.PieceLayer;
+    frameValid_ = true;
+
+    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
+}
+
+void PitRenderer::RebuildWalls()
+{
+    wallsBitmap_ = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    // An empty square has no pixels, and Qt refuses to paint on a null image.
+    if (!wallsBitmap_.isNull()) {
+        // Filled whole before any offset, so no strip of the bitmap is left undefined.
+        wallsBitmap_.fill(ToQColor(clWhite));
+        QPainter canvas(&wallsBitmap_);
+        PrepareCanvas(canvas);
+        canvas.setBrush(ToQColor(clWhite));
+        canvas.setPen(OutlinePen());
+        PaintWalls(canvas);
+    }
+    state_.WallsValid = true;
+    ++wallsRebuilds_;
+}
+
+void PitRenderer::RebuildStack()
+{
+    CopyPixels(stackBitmap_, wallsBitmap_);
+    if (stackBitmap_.isNull())
+        return;
+    QPainter canvas(&stackBitmap_);
+    PrepareCanvas(canvas);
+    canvas.setPen(OutlinePen());
+    for (int32_t layer = state_.Deep; layer >= 0; --layer) {
+        canvas.setBrush(LayerColor(layer));
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr);
+    }
+}
+
+// A landing only adds cubes. Their faces, and the faces of neighbours they now hide, lie
+// inside the new cubes' silhouettes; every other primitive of a full rebuild keeps its
+// pixels. So the walls are restored there and every cube that reaches into that rectangle
+// is painted again, in the full rebuild's order. A clipped or translated painter rasterises
+// edges differently, so the cubes are painted whole at their own coordinates into a scratch
+// bitmap and only the rectangle is taken from it. False when a cube went away: a removed
+// layer moves everything above it, and only a full rebuild is worth it.
+bool PitRenderer::UpdateStack(QRect& changed)
+{
+    const int32_t n = state_.FieldCount;
+    QRect area;
+    for (int32_t layer = 0; layer <= state_.Deep; ++layer)
+        for (int32_t x = 0; x < n; ++x)
+            for (int32_t y = 0; y < n; ++y) {
+                const bool now = state_.Pit[layer][x][y] != 0;
+                const bool before = stackCells_[layer][x][y] != 0;
+                if (before && !now)
+                    return false;
+                if (now && !before)
+                    area |= CubeBounds(x, y, layer, 1);
+            }
+    area &= stackBitmap_.rect();
+    if (area.isEmpty())
+        return true;
+
+    if (!SameShape(scratch_, stackBitmap_)) {
+        scratch_ = QImage(stackBitmap_.size(), stackBitmap_.format());
+        scratch_.setDevicePixelRatio(stackBitmap_.devicePixelRatio());
+    }
+    CopyRect(scratch_, wallsBitmap_, area);
+    {
+        QPainter canvas(&scratch_);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        for (int32_t layer = state_.Deep; layer >= 0; --layer) {
+            canvas.setBrush(LayerColor(layer));
+            PaintLayer(canvas, state_.Pit[layer], layer, &area);
+        }
+    }
+    CopyRect(stackBitmap_, scratch_, area);
+    changed |= area;
+    ++stackUpdates_;
+    return true;
+}
+
+void PitRenderer::ComputeCornerTable()
+{
+    const Projection projection = Projection::Of(state_);
+    const int32_t n = state_.FieldCount;
+    const int32_t depths = state_.Deep + 2;
+    if (n == tableFieldCount_ && state_.Deep == tableDeep_ && projection.CellSize == tableProjection_.CellSize
+        && projection.BoardSize == tableProjection_.BoardSize
+        && projection.EyeDistance == tableProjection_.EyeDistance)
+        return;
+    // Formed exactly as PlaceCube forms a corner, so ProjectPoint sees the same numbers.
+    const Real half = static_cast<Real>(n) * 0.5L;
+    cornerTable_.assign(static_cast<std::size_t>((n + 1) * depths), 0);
+    for (int32_t depth = 0; depth < depths; ++depth)
+        for (int32_t i = 0; i <= n; ++i) {
+            const Real coordinate = static_cast<Real>(i) - half;
+            cornerTable_[static_cast<std::size_t>(depth * (n + 1) + i)]
+                = ProjectPoint({coordinate, coordinate, static_cast<Real>(depth)}, projection).X;
+        }
+    tableFieldCount_ = n;
+    tableDeep_ = state_.Deep;
+    tableProjection_ = projection;
+}
+
+int32_t PitRenderer::Projected(int32_t boundary, int32_t depth) const
+{
+    return cornerTable_.at(static_cast<std::size_t>(depth * (tableFieldCount_ + 1) + boundary));
+}
+
+// The device pixels a cube's primitives may touch: its projected corners, widened by the pen
+// and by the rounding of the raster.
+QRect PitRenderer::CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const
+{
+    const int32_t near = layer;
+    const int32_t far = layer + 1;
+    const int32_t left = std::min(Projected(x, near), Projected(x, far));
+    const int32_t right = std::max(Projected(x + 1, near), Projected(x + 1, far));
+    const int32_t top = std::min(Projected(y, near), Projected(y, far));
+    const int32_t bottom = std::max(Projected(y + 1, near), Projected(y + 1, far));
+    const qreal ratio = devicePixelRatio_;
+    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
+    const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
+    const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
+    return QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom)));
+}
+
+QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
+{
+    QRect bounds;
+    if (layer < 0 || layer > tableDeep_)
+        return bounds;
+    const int32_t n = state_.FieldCount;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y)
+            if (cells[x][y] != 0)
+                bounds |= CubeBounds(x, y, layer, 2); // the 3-pixel pen and its round caps
+    return bounds;
+}
+
+Pixel PitRenderer::Corner(int32_t x, int32_t y, int32_t depth) const
+{
+    return {Projected(x, depth), Projected(y, depth)};
+}
+
+// DrawWalls with the corners from the table.
+void PitRenderer::PaintWalls(QPainter& canvas) const
+{
+    const int32_t n = state_.FieldCount;
+    const auto at = [&](int32_t x, int32_t y, int32_t depth) { return ToQPoint(Corner(x, y, depth)); };
+
+    canvas.setBrush(ToQColor(clAqua));
+    for (int32_t i = 0; i <= state_.Deep; ++i) {
+        const int32_t near = i;
+        const int32_t far = i + 1;
+        for (int32_t j = 0; j < n; ++j) {
+            // Cube (j, 0, i), corners 4, 5, 6, 7.
+            DrawPoints(canvas, {at(j, 0, near), at(j + 1, 0, near), at(j + 1, 0, far), at(j, 0, far)});
+            // Cube (j, N - 1, i), corners 0, 1, 2, 3.
+            DrawPoints(canvas, {at(j, n, near), at(j + 1, n, near), at(j + 1, n, far), at(j, n, far)});
+            // Cube (0, j, i), corners 0, 4, 7, 3.
+            DrawPoints(canvas, {at(0, j + 1, near), at(0, j, near), at(0, j, far), at(0, j + 1, far)});
+            // Cube (N - 1, j, i), corners 1, 2, 6, 5.
+            DrawPoints(canvas, {at(n, j + 1, near), at(n, j + 1, far), at(n, j, far), at(n, j, near)});
+        }
     }
 
-    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top));
+    canvas.setBrush(ToQColor(clWhite));
+    const int32_t floor = state_.Deep + 1;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y)
+            DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
+}
+
+// DrawLayer with the corners from the table; within, when given, leaves out the cubes that
+// cannot reach into it.
+void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within) const
+{
+    const int32_t n = state_.FieldCount;
+    const int32_t near = layer;
+    const int32_t far = layer + 1;
+    const auto at = [&](int32_t x, int32_t y, int32_t depth) { return ToQPoint(Corner(x, y, depth)); };
+
+    for (int32_t x = 0; x < n; ++x) {
+        for (int32_t y = 0; y < n; ++y) {
+            if (cells[x][y] == 0)
+                continue;
+            if (within && !CubeBounds(x, y, layer, 1).intersects(*within))
+                continue;
+            // The centre line lies at N / 2: corner 1's X < 0 is 2 (x + 1) < N, and so on.
+            if (2 * (x + 1) < n && x < n - 1 && cells[x + 1][y] == 0) // corners 1, 2, 6, 5
+                DrawPoints(canvas, {at(x + 1, y + 1, near), at(x + 1, y + 1, far), at(x + 1, y, far), at(x + 1, y, near)});
+            if (2 * x > n && x > 0 && cells[x - 1][y] == 0) // corners 0, 3, 7, 4
+                DrawPoints(canvas, {at(x, y + 1, near), at(x, y + 1, far), at(x, y, far), at(x, y, near)});
+            if (2 * (y + 1) < n && y < n - 1 && cells[x][y + 1] == 0) // corners 0, 3, 2, 1
+                DrawPoints(canvas, {at(x, y + 1, near), at(x, y + 1, far), at(x + 1, y + 1, far), at(x + 1, y + 1, near)});
+            if (2 * y > n && y > 0 && cells[x][y - 1] == 0) // corners 7, 4, 5, 6
+                DrawPoints(canvas, {at(x, y, far), at(x, y, near), at(x + 1, y, near), at(x + 1, y, far)});
+            DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near)); // corners 4 to 1
+        }
+    }
 }
 
 void PitRenderer::DrawWalls(QPainter& canvas) const
