@@ -121,6 +121,7 @@ protected:
 private:
     void BindEvents();
     void FollowScreen();
+    bool PitSeen() const; // not minimised, not unmapped
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
 
     // The cell ScoreGridDrawCell is painting, for DrawCellText.

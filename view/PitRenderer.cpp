@@ -250,8 +250,42 @@ void PitRenderer::RedrawPit()
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
     frameValid_ = true;
+    ++framesBuilt_;
 
     target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
+}
+
+QImage PitRenderer::PlainFrame() const
+{
+    QImage walls = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    if (walls.isNull())
+        return walls;
+    walls.fill(ToQColor(clWhite));
+    {
+        QPainter canvas(&walls);
+        PrepareCanvas(canvas);
+        canvas.setBrush(ToQColor(clWhite));
+        canvas.setPen(OutlinePen());
+        DrawWalls(canvas);
+    }
+    QImage stack;
+    CopyPixels(stack, walls);
+    {
+        QPainter canvas(&stack);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        DrawStack(canvas);
+    }
+    QImage frame;
+    CopyPixels(frame, stack);
+    {
+        QPainter canvas(&frame);
+        PrepareCanvas(canvas);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(PiecePen());
+        DrawLayer(canvas, state_.PieceOverlay, state_.PieceLayer);
+    }
+    return frame;
 }
 
 void PitRenderer::RebuildWalls()

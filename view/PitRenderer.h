@@ -63,6 +63,12 @@ public:
     int StackUpdates() const { return stackUpdates_; }
     // Redraws that copied the whole stack picture into the frame.
     int WholeFrames() const { return wholeFrames_; }
+    // Frames built, whole or in part.
+    int FramesBuilt() const { return framesBuilt_; }
+
+    // The frame built the plain way from nothing, without caches: what every RedrawPit must
+    // show, pixel for pixel.
+    QImage PlainFrame() const;
 
 private:
     void RebuildWalls();
@@ -87,6 +93,7 @@ private:
     int stackRebuilds_ = 0;
     int stackUpdates_ = 0;
     int wholeFrames_ = 0;
+    int framesBuilt_ = 0;
 
     // Every corner of the pit lies on the lattice of cell boundaries and layer depths, and
     // X and Y project alike: one value per boundary and depth, computed once per layout.
