@@ -206,13 +206,25 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
 
 void PitRenderer::RedrawPit()
 {
-    ComputeCornerTable();
-
     bool wallsRebuilt = false;
     if (!state_.WallsValid) {
         RebuildWalls();
         wallsRebuilt = true;
     }
+    // An empty square shows nothing, however many cells the board claims to have.
+    if (wallsBitmap_.isNull()) {
+        stackBitmap_ = QImage();
+        frameBitmap_ = QImage();
+        if (!state_.StackValid) {
+            state_.StackValid = true;
+            ++stackRebuilds_;
+        }
+        frameValid_ = false;
+        ++framesBuilt_;
+        target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+        return;
+    }
+    ComputeCornerTable();
 
     // What of the frame differs from the one shown last, in its own pixels.
     QRect changed;
@@ -293,6 +305,7 @@ void PitRenderer::RebuildWalls()
     wallsBitmap_ = NewBitmap(state_.BoardSize, devicePixelRatio_);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
+        ComputeCornerTable();
         // Filled whole before any offset, so no strip of the bitmap is left undefined.
         wallsBitmap_.fill(ToQColor(clWhite));
         QPainter canvas(&wallsBitmap_);
