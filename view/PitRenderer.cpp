@@ -257,7 +257,7 @@ void PitRenderer::RedrawPit()
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
-        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr);
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr);
     }
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
@@ -328,7 +328,7 @@ void PitRenderer::RebuildStack()
     canvas.setPen(OutlinePen());
     for (int32_t layer = state_.Deep; layer >= 0; --layer) {
         canvas.setBrush(LayerColor(layer));
-        PaintLayer(canvas, state_.Pit[layer], layer, nullptr);
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit);
     }
 }
 
@@ -368,7 +368,7 @@ bool PitRenderer::UpdateStack(QRect& changed)
         canvas.setPen(OutlinePen());
         for (int32_t layer = state_.Deep; layer >= 0; --layer) {
             canvas.setBrush(LayerColor(layer));
-            PaintLayer(canvas, state_.Pit[layer], layer, &area);
+            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit);
         }
     }
     CopyRect(stackBitmap_, scratch_, area);
@@ -435,6 +435,47 @@ QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
     return bounds;
 }
 
+// A near face, with its outline, covers its rectangle, and neighbouring near faces of a
+// layer meet without a gap. A cube whose pixels all lie inside the near faces of
+// a block of occupied cells in a nearer layer, which are painted after it, is painted over
+// entirely. Only at whole ratios does a rectangle land on whole screen pixels, so only there
+// is this relied on; the inside is taken two screen pixels smaller all round to be safe.
+bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const
+{
+    const qreal ratio = devicePixelRatio_;
+    if (ratio != 1.0 && ratio != 2.0)
+        return false;
+    const int32_t n = state_.FieldCount;
+    const QRect bounds = CubeBounds(x, y, layer, 1);
+    const auto scale = static_cast<int32_t>(ratio);
+    // The cells i0 .. i1 of a layer whose near faces' inside spans low .. high on one axis.
+    const auto span = [&](int32_t depth, int32_t low, int32_t high, int32_t& i0, int32_t& i1) {
+        i0 = -1;
+        for (int32_t i = 0; i < n && scale * Projected(i, depth) + 2 <= low; ++i)
+            i0 = i;
+        i1 = -1;
+        for (int32_t i = n - 1; i >= 0 && scale * Projected(i + 1, depth) - 3 >= high; --i)
+            i1 = i;
+        return i0 >= 0 && i1 >= i0;
+    };
+    for (int32_t nearer = 0; nearer < layer; ++nearer) {
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!span(nearer, bounds.left(), bounds.right(), x0, x1) || !span(nearer, bounds.top(), bounds.bottom(), y0, y1))
+            continue;
+        // The two-pixel outline of the higher ratio leaves each corner pixel out, so where four
+        // near faces meet, a few pixels are nobody's: there only a row or column of faces covers.
+        if (scale == 2 && x0 != x1 && y0 != y1)
+            continue;
+        bool full = true;
+        for (int32_t i = x0; i <= x1 && full; ++i)
+            for (int32_t j = y0; j <= y1 && full; ++j)
+                full = pit[nearer][i][j] != 0;
+        if (full)
+            return true;
+    }
+    return false;
+}
+
 Pixel PitRenderer::Corner(int32_t x, int32_t y, int32_t depth) const
 {
     return {Projected(x, depth), Projected(y, depth)};
@@ -470,8 +511,10 @@ void PitRenderer::PaintWalls(QPainter& canvas) const
 }
 
 // DrawLayer with the corners from the table; within, when given, leaves out the cubes that
-// cannot reach into it.
-void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within) const
+// cannot reach into it, and hidden, the cubes that the near faces of that pit's nearer
+// layers paint over.
+void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
+                             const PitGrid* hidden) const
 {
     const int32_t n = state_.FieldCount;
     const int32_t near = layer;
@@ -483,6 +526,8 @@ void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t l
             if (cells[x][y] == 0)
                 continue;
             if (within && !CubeBounds(x, y, layer, 1).intersects(*within))
+                continue;
+            if (hidden && Hidden(*hidden, x, y, layer))
                 continue;
             // The centre line lies at N / 2: corner 1's X < 0 is 2 (x + 1) < N, and so on.
             if (2 * (x + 1) < n && x < n - 1 && cells[x + 1][y] == 0) // corners 1, 2, 6, 5

@@ -78,7 +78,9 @@ private:
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
     QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
     void PaintWalls(QPainter& canvas) const;
-    void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within) const;
+    void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
+                    const PitGrid* hidden) const;
+    bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
     int32_t Projected(int32_t boundary, int32_t depth) const;
     Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
 

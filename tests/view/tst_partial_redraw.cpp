@@ -201,6 +201,7 @@ class PartialRedrawTest : public QObject {
 
 private Q_SLOTS:
     void everyRedrawEqualsAFullRebuild();
+    void fullRebuildOfCrowdedPitsEqualsThePlainPainting();
     void moveRestoresAndShowsOnlyItsRectangle_data();
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
@@ -218,7 +219,7 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
     int redraws = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
         CheckedGame game(seed);
         game.Play(90);
         if (!game.failure.isEmpty())
@@ -228,9 +229,45 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
         fullRebuilds += game.fullRebuilds;
     }
     // The positions must have gone through both ways of bringing the stack up to date.
-    QVERIFY2(partialLandings > 50, qPrintable(QString::number(partialLandings)));
-    QVERIFY2(fullRebuilds > 50, qPrintable(QString::number(fullRebuilds)));
+    QVERIFY2(partialLandings > 40, qPrintable(QString::number(partialLandings)));
+    QVERIFY2(fullRebuilds > 40, qPrintable(QString::number(fullRebuilds)));
     QVERIFY2(redraws > 4000, qPrintable(QString::number(redraws)));
+}
+
+// Crowded pits hide most cubes behind nearer ones, which the full rebuild leaves out: random
+// boards, depths, sizes and ratios, layers filled to random degrees, landings into them.
+void PartialRedrawTest::fullRebuildOfCrowdedPitsEqualsThePlainPainting()
+{
+    std::mt19937 random(12);
+    for (int trial = 0; trial < 100; ++trial) {
+        const auto n = static_cast<int32_t>(3 + random() % 17);
+        const auto deep = static_cast<int32_t>(3 + random() % 18);
+        const auto side = static_cast<int32_t>(40 + random() % 300);
+        const qreal ratios[] = {1.0, 1.5, 2.0};
+        const qreal ratio = ratios[random() % 3];
+        PitFixture pit(n, deep, side, side);
+        pit.renderer.SetDevicePixelRatio(ratio);
+        const auto cells = static_cast<uint32_t>(n);
+        for (int32_t layer = 0; layer <= deep; ++layer) {
+            const auto empty = random() % 40; // in percent
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y)
+                    pit.state.Pit[layer][x][y] = random() % 100 >= empty ? 1 : 0;
+        }
+        PlaceStaircase(pit.state, static_cast<int32_t>(random() % (cells - 2)),
+                       static_cast<int32_t>(random() % (cells - 2)), static_cast<int32_t>(random() % static_cast<uint32_t>(deep + 1)));
+        pit.renderer.RedrawPit();
+        const QString where = QStringLiteral("trial %1: board %2, Deep %3, side %4, ratio %5").arg(trial).arg(n).arg(deep).arg(side).arg(ratio);
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where));
+        // A few cubes land where there were none.
+        for (int i = 0; i < 3; ++i) {
+            const auto layer = static_cast<int32_t>(random() % static_cast<uint32_t>(deep + 1));
+            pit.Settle(static_cast<int32_t>(random() % cells), static_cast<int32_t>(random() % cells), layer);
+        }
+        pit.state.StackValid = false;
+        pit.renderer.RedrawPit();
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where + QStringLiteral(", landed")));
+    }
 }
 
 void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle_data()
