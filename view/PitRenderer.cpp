@@ -155,6 +155,47 @@ void CopyRect(QImage& target, const QImage& source, QRect area)
     }
 }
 
+// What DrawRectangle paints with the one-pixel outline, written straight into the bitmap
+// instead of through the line and stroker code: at ratio 1 the outline is the border pixels
+// of the rectangle; at ratio 2 it is two screen pixels wide and its stroke leaves out the two
+// left corner pixels. False where that does not hold (other ratios, a rectangle of one
+// logical pixel's width or height at ratio 2), so the caller paints it the ordinary way.
+bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
+        return true;
+    int scale = 0;
+    if (ratio == 1.0)
+        scale = 1;
+    else if (ratio == 2.0 && bottomRight.X - topLeft.X >= 2 && bottomRight.Y - topLeft.Y >= 2)
+        scale = 2;
+    else
+        return false;
+    const int left = scale * topLeft.X;
+    const int top = scale * topLeft.Y;
+    const int right = scale * bottomRight.X; // excluded
+    const int bottom = scale * bottomRight.Y;
+    if (left < 0 || top < 0 || right > bitmap.width() || bottom > bitmap.height())
+        return false;
+    constexpr QRgb outline = 0xff000000;
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        if (y < top + scale || y >= bottom - scale) {
+            // The stroke at ratio 2 misses the corner pixel of its first and last row on the left.
+            const bool cornerMissed = scale == 2 && (y == top || y == bottom - 1);
+            std::fill(row + left + (cornerMissed ? 1 : 0), row + right, outline);
+        } else {
+            std::fill(row + left, row + left + scale, outline);
+            std::fill(row + left + scale, row + right - scale, inside);
+            std::fill(row + right - scale, row + right, outline);
+        }
+    }
+    return true;
+}
+
 bool SameShape(const QImage& a, const QImage& b)
 {
     return a.size() == b.size() && a.format() == b.format() && a.devicePixelRatio() == b.devicePixelRatio();
@@ -257,7 +298,7 @@ void PitRenderer::RedrawPit()
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
-        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr);
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, nullptr);
     }
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
@@ -312,7 +353,7 @@ void PitRenderer::RebuildWalls()
         PrepareCanvas(canvas);
         canvas.setBrush(ToQColor(clWhite));
         canvas.setPen(OutlinePen());
-        PaintWalls(canvas);
+        PaintWalls(canvas, &wallsBitmap_);
     }
     state_.WallsValid = true;
     ++wallsRebuilds_;
@@ -328,7 +369,7 @@ void PitRenderer::RebuildStack()
     canvas.setPen(OutlinePen());
     for (int32_t layer = state_.Deep; layer >= 0; --layer) {
         canvas.setBrush(LayerColor(layer));
-        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit);
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_);
     }
 }
 
@@ -368,7 +409,7 @@ bool PitRenderer::UpdateStack(QRect& changed)
         canvas.setPen(OutlinePen());
         for (int32_t layer = state_.Deep; layer >= 0; --layer) {
             canvas.setBrush(LayerColor(layer));
-            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit);
+            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_);
         }
     }
     CopyRect(stackBitmap_, scratch_, area);
@@ -482,8 +523,9 @@ Pixel PitRenderer::Corner(int32_t x, int32_t y, int32_t depth) const
 }
 
 // DrawWalls with the corners from the table.
-void PitRenderer::PaintWalls(QPainter& canvas) const
+void PitRenderer::PaintWalls(QPainter& canvas, QImage* direct) const
 {
+    const QRgb white = ToQColor(clWhite).rgb();
     const int32_t n = state_.FieldCount;
     const auto at = [&](int32_t x, int32_t y, int32_t depth) { return ToQPoint(Corner(x, y, depth)); };
 
@@ -507,15 +549,18 @@ void PitRenderer::PaintWalls(QPainter& canvas) const
     const int32_t floor = state_.Deep + 1;
     for (int32_t x = 0; x < n; ++x)
         for (int32_t y = 0; y < n; ++y)
-            DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
+            if (!direct || !FillRectangle(*direct, Corner(x, y, floor), Corner(x + 1, y + 1, floor), white))
+                DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
 }
 
-// DrawLayer with the corners from the table; within, when given, leaves out the cubes that
+// DrawLayer with the corners from the table; direct, the bitmap the canvas paints on, lets
+// rectangles be filled straight into it. within, when given, leaves out the cubes that
 // cannot reach into it, and hidden, the cubes that the near faces of that pit's nearer
 // layers paint over.
 void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                             const PitGrid* hidden) const
+                             const PitGrid* hidden, QImage* direct) const
 {
+    const QRgb inside = canvas.brush().color().rgb();
     const int32_t n = state_.FieldCount;
     const int32_t near = layer;
     const int32_t far = layer + 1;
@@ -538,7 +583,9 @@ void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t l
                 DrawPoints(canvas, {at(x, y + 1, near), at(x, y + 1, far), at(x + 1, y + 1, far), at(x + 1, y + 1, near)});
             if (2 * y > n && y > 0 && cells[x][y - 1] == 0) // corners 7, 4, 5, 6
                 DrawPoints(canvas, {at(x, y, far), at(x, y, near), at(x + 1, y, near), at(x + 1, y, far)});
-            DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near)); // corners 4 to 1
+            // corners 4 to 1
+            if (!direct || !FillRectangle(*direct, Corner(x, y, near), Corner(x + 1, y + 1, near), inside))
+                DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near));
         }
     }
 }

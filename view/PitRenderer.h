@@ -77,9 +77,9 @@ private:
     void ComputeCornerTable();
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
     QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
-    void PaintWalls(QPainter& canvas) const;
+    void PaintWalls(QPainter& canvas, QImage* direct) const;
     void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                    const PitGrid* hidden) const;
+                    const PitGrid* hidden, QImage* direct) const;
     bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
     int32_t Projected(int32_t boundary, int32_t depth) const;
     Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
