@@ -690,6 +690,8 @@ private Q_SLOTS:
 
     void aMoveRepaintsOnlyItsRectangle()
     {
+        // On a board of 11 even the largest piece moved by a cell is a small part of the square.
+        WriteIni({"FieldCount=11"});
         TForm2& form = Start();
         auto* box = Get<zanto::PaintBox>("PaintBox1");
         Key(Qt::Key_F2);
