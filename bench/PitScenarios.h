@@ -252,6 +252,31 @@ void WallsRebuild(benchmark::State& run)
     Label(run, pit);
 }
 
+// A resize by one pixel, as dragging the window's edge gives, and the full rebuild after it.
+void LayoutAndFullRebuild(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 0);
+    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    int32_t step = 0;
+    for (auto _ : run) {
+        pit.renderer.Panel2Resize(side + (++step & 1), side);
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+void Layout(benchmark::State& run)
+{
+    Pit pit(run);
+    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    int32_t step = 0;
+    for (auto _ : run)
+        pit.renderer.Panel2Resize(side + (++step & 1), side);
+    Label(run, pit);
+}
+
 } // namespace
 
 // Registers scenario number index under the prefix, for each size, ratio and board; false
@@ -272,6 +297,8 @@ inline bool RegisterPitBenchmark(const std::string& prefix, std::size_t index)
         {"HardDrop21Redraws", HardDrop},
         {"StackRebuildDense", StackRebuild},
         {"WallsRebuild", WallsRebuild},
+        {"Panel2ResizeAndFullRebuild", LayoutAndFullRebuild},
+        {"Panel2Resize", Layout},
     };
     if (index >= std::size(scenarios))
         return false;

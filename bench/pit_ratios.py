@@ -26,7 +26,7 @@ for run in runs:
     times[(side, name, config)] = run["real_time"]  # microseconds
 
 order = ["MoveLayer0", "MoveLayer10", "LandingLayer0", "LandingLayer10", "LandingLayer20",
-         "HardDrop21Redraws", "StackRebuildDense", "WallsRebuild"]
+         "HardDrop21Redraws", "StackRebuildDense", "WallsRebuild", "Panel2ResizeAndFullRebuild", "Panel2Resize"]
 names = {name for (side, name, _) in times if side != "ref"}
 scenarios = [n for n in order if n in names] + sorted(names - set(order))
 configs = sorted({config for (_, _, config) in times}, key=lambda c: (c[2], c[1], c[0]))
