@@ -415,7 +415,9 @@ void TForm2::Panel2Resize(QObject*)
 
 void TForm2::PaintBox1Paint(QObject*)
 {
-    RedrawPit();
+    // The platform asks for the picture, so it is seen, whatever the window's state says.
+    if (renderer_)
+        renderer_->RedrawPit();
 }
 
 void TForm2::PaintBox1MouseDown(QObject*, Qt::MouseButton, ShiftState shift, int x, int y)
@@ -612,8 +614,21 @@ void TForm2::Button1Click(QObject*)
 
 void TForm2::RedrawPit()
 {
-    if (renderer_)
-        renderer_->RedrawPit();
+    if (!renderer_)
+        return;
+    // Nobody would see the frame: it is built when the window is shown again.
+    if (!PitSeen()) {
+        renderer_->MarkFrameStale();
+        ui_->PaintBox1->update();
+        return;
+    }
+    renderer_->RedrawPit();
+}
+
+bool TForm2::PitSeen() const
+{
+    const QWindow* window = windowHandle();
+    return isVisible() && !isMinimized() && window != nullptr && window->isExposed();
 }
 
 void TForm2::EnterHighScore()
@@ -705,9 +720,9 @@ void TForm2::SetSpeedText(const std::string& text)
 
 // FrameTarget
 
-void TForm2::ShowFrame(const QImage& frame, QPoint topLeft)
+void TForm2::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
 {
-    ui_->PaintBox1->ShowFrame(frame, topLeft);
+    ui_->PaintBox1->ShowFrame(frame, topLeft, changed);
 }
 
 } // namespace zanto

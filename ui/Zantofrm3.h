@@ -113,7 +113,7 @@ public:
     void LayoutBoard() override;
 
     // FrameTarget
-    void ShowFrame(const QImage& frame, QPoint topLeft) override;
+    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +125,7 @@ private:
     void FollowScreen();
     void BoardSettingChosen();
     GameSettings CurrentSettings() const;
+    bool PitSeen() const; // not minimised, not unmapped
     bool PreviewKey(QObject* receiver, const QKeyEvent& event);
     static bool IsGameKey(uint16_t key);
     void WatchMenuEscape(QObject* receiver);

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -126,6 +128,76 @@ void CopyPixels(QImage& target, const QImage& source)
     std::memcpy(target.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
 }
 
+// One rectangle of pixels between two bitmaps of the same size and format.
+void CopyRect(QImage& target, const QImage& source, QRect area)
+{
+    area &= source.rect();
+    if (area.isEmpty())
+        return;
+    const auto pixelBytes = static_cast<std::size_t>(source.depth() / 8);
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * pixelBytes;
+    const auto offset = static_cast<std::size_t>(area.left()) * pixelBytes;
+    uchar* to = target.bits();
+    const uchar* from = source.constBits();
+    const auto toStride = static_cast<std::size_t>(target.bytesPerLine());
+    const auto fromStride = static_cast<std::size_t>(source.bytesPerLine());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto row = static_cast<std::size_t>(y);
+        std::memcpy(to + row * toStride + offset, from + row * fromStride + offset, rowBytes);
+    }
+}
+
+// What DrawRectangle paints with the one-pixel outline, written straight into the bitmap
+// instead of through the line and stroker code: at ratio 1 the outline is the border pixels
+// of the rectangle; at ratio 2 it is two screen pixels wide and its stroke leaves out the two
+// left corner pixels. False where that does not hold (other ratios, a rectangle of one
+// logical pixel's width or height at ratio 2), so the caller paints it the ordinary way.
+bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
+        return true;
+    int scale = 0;
+    if (ratio == 1.0)
+        scale = 1;
+    else if (ratio == 2.0 && bottomRight.X - topLeft.X >= 2 && bottomRight.Y - topLeft.Y >= 2)
+        scale = 2;
+    else
+        return false;
+    const int left = scale * topLeft.X;
+    const int top = scale * topLeft.Y;
+    const int right = scale * bottomRight.X; // excluded
+    const int bottom = scale * bottomRight.Y;
+    if (left < 0 || top < 0 || right > bitmap.width() || bottom > bitmap.height())
+        return false;
+    constexpr QRgb outline = 0xff000000;
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        if (y < top + scale || y >= bottom - scale) {
+            // The stroke at ratio 2 misses the corner pixel of its first and last row on the left.
+            const bool cornerMissed = scale == 2 && (y == top || y == bottom - 1);
+            std::fill(row + left + (cornerMissed ? 1 : 0), row + right, outline);
+        } else {
+            std::fill(row + left, row + left + scale, outline);
+            std::fill(row + left + scale, row + right - scale, inside);
+            std::fill(row + right - scale, row + right, outline);
+        }
+    }
+    return true;
+}
+
+bool SameShape(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size() && a.format() == b.format() && a.devicePixelRatio() == b.devicePixelRatio();
+}
+
+void DrawPoints(QPainter& canvas, const std::array<QPoint, 4>& points)
+{
+    canvas.drawPolygon(points.data(), static_cast<int>(points.size()));
+}
+
 } // namespace
 
 QColor LayerColor(int32_t layer)
@@ -149,6 +221,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
     frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
@@ -159,52 +232,354 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
         return;
     devicePixelRatio_ = ratio;
     frameBitmap_ = NewBitmap(state_.BoardSize, ratio);
+    frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
 
 void PitRenderer::RedrawPit()
 {
-    const int32_t boardSize = state_.BoardSize;
-
+    bool wallsRebuilt = false;
     if (!state_.WallsValid) {
-        wallsBitmap_ = NewBitmap(boardSize, devicePixelRatio_);
-        // An empty square has no pixels, and Qt refuses to paint on a null image.
-        if (!wallsBitmap_.isNull()) {
-            // Filled whole before any offset, so no strip of the bitmap is left undefined.
-            wallsBitmap_.fill(ToQColor(clWhite));
-            QPainter canvas(&wallsBitmap_);
-            PrepareCanvas(canvas);
-            canvas.setBrush(ToQColor(clWhite));
-            canvas.setPen(OutlinePen());
-            DrawWalls(canvas);
-        }
-        state_.WallsValid = true;
-        ++wallsRebuilds_;
+        RebuildWalls();
+        wallsRebuilt = true;
     }
-
-    if (!state_.StackValid) {
-        CopyPixels(stackBitmap_, wallsBitmap_);
-        if (!stackBitmap_.isNull()) {
-            QPainter canvas(&stackBitmap_);
-            PrepareCanvas(canvas);
-            canvas.setPen(OutlinePen());
-            DrawStack(canvas);
+    // An empty square shows nothing, however many cells the board claims to have.
+    if (wallsBitmap_.isNull()) {
+        stackBitmap_ = QImage();
+        frameBitmap_ = QImage();
+        if (!state_.StackValid) {
+            state_.StackValid = true;
+            ++stackRebuilds_;
         }
+        frameValid_ = false;
+        ++framesBuilt_;
+        target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+        return;
+    }
+    ComputeCornerTable();
+
+    // What of the frame differs from the one shown last, in its own pixels.
+    QRect changed;
+    bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
+    if (!state_.StackValid) {
+        if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_) || !UpdateStack(changed)) {
+            RebuildStack();
+            wholeFrame = true;
+        }
+        stackCells_ = state_.Pit;
         state_.StackValid = true;
         ++stackRebuilds_;
     }
 
-    CopyPixels(frameBitmap_, stackBitmap_);
-    if (!frameBitmap_.isNull()) {
+    if (wholeFrame) {
+        CopyPixels(frameBitmap_, stackBitmap_);
+        changed = frameBitmap_.rect();
+        ++wholeFrames_;
+    } else if (frameCells_ != state_.PieceOverlay || frameLayer_ != state_.PieceLayer) {
+        changed |= PieceBounds(frameCells_, frameLayer_);
+        changed |= PieceBounds(state_.PieceOverlay, state_.PieceLayer);
+        changed &= frameBitmap_.rect();
+    }
+    // The old outline lies inside the changed rectangle, and so does every pixel of the new
+    // one: the stack restored there and the outline drawn whole make the frame a full one.
+    if (!changed.isEmpty()) {
+        if (!wholeFrame)
+            CopyRect(frameBitmap_, stackBitmap_, changed);
         QPainter canvas(&frameBitmap_);
+        PrepareCanvas(canvas);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(PiecePen());
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, nullptr);
+    }
+    frameCells_ = state_.PieceOverlay;
+    frameLayer_ = state_.PieceLayer;
+    frameValid_ = true;
+    ++framesBuilt_;
+
+    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
+}
+
+QImage PitRenderer::PlainFrame() const
+{
+    QImage walls = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    if (walls.isNull())
+        return walls;
+    walls.fill(ToQColor(clWhite));
+    {
+        QPainter canvas(&walls);
+        PrepareCanvas(canvas);
+        canvas.setBrush(ToQColor(clWhite));
+        canvas.setPen(OutlinePen());
+        DrawWalls(canvas);
+    }
+    QImage stack;
+    CopyPixels(stack, walls);
+    {
+        QPainter canvas(&stack);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        DrawStack(canvas);
+    }
+    QImage frame;
+    CopyPixels(frame, stack);
+    {
+        QPainter canvas(&frame);
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
         DrawLayer(canvas, state_.PieceOverlay, state_.PieceLayer);
     }
+    return frame;
+}
 
-    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top));
+void PitRenderer::RebuildWalls()
+{
+    wallsBitmap_ = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    // An empty square has no pixels, and Qt refuses to paint on a null image.
+    if (!wallsBitmap_.isNull()) {
+        ComputeCornerTable();
+        // Filled whole before any offset, so no strip of the bitmap is left undefined.
+        wallsBitmap_.fill(ToQColor(clWhite));
+        QPainter canvas(&wallsBitmap_);
+        PrepareCanvas(canvas);
+        canvas.setBrush(ToQColor(clWhite));
+        canvas.setPen(OutlinePen());
+        PaintWalls(canvas, &wallsBitmap_);
+    }
+    state_.WallsValid = true;
+    ++wallsRebuilds_;
+}
+
+void PitRenderer::RebuildStack()
+{
+    CopyPixels(stackBitmap_, wallsBitmap_);
+    if (stackBitmap_.isNull())
+        return;
+    QPainter canvas(&stackBitmap_);
+    PrepareCanvas(canvas);
+    canvas.setPen(OutlinePen());
+    for (int32_t layer = state_.Deep; layer >= 0; --layer) {
+        canvas.setBrush(LayerColor(layer));
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_);
+    }
+}
+
+// A landing only adds cubes. Their faces, and the faces of neighbours they now hide, lie
+// inside the new cubes' silhouettes; every other primitive of a full rebuild keeps its
+// pixels. So the walls are restored there and every cube that reaches into that rectangle
+// is painted again, in the full rebuild's order. A clipped or translated painter rasterises
+// edges differently, so the cubes are painted whole at their own coordinates into a scratch
+// bitmap and only the rectangle is taken from it. False when a cube went away: a removed
+// layer moves everything above it, and only a full rebuild is worth it.
+bool PitRenderer::UpdateStack(QRect& changed)
+{
+    const int32_t n = state_.FieldCount;
+    QRect area;
+    for (int32_t layer = 0; layer <= state_.Deep; ++layer)
+        for (int32_t x = 0; x < n; ++x)
+            for (int32_t y = 0; y < n; ++y) {
+                const bool now = state_.Pit[layer][x][y] != 0;
+                const bool before = stackCells_[layer][x][y] != 0;
+                if (before && !now)
+                    return false;
+                if (now && !before)
+                    area |= CubeBounds(x, y, layer, 1);
+            }
+    area &= stackBitmap_.rect();
+    if (area.isEmpty())
+        return true;
+
+    if (!SameShape(scratch_, stackBitmap_)) {
+        scratch_ = QImage(stackBitmap_.size(), stackBitmap_.format());
+        scratch_.setDevicePixelRatio(stackBitmap_.devicePixelRatio());
+    }
+    CopyRect(scratch_, wallsBitmap_, area);
+    {
+        QPainter canvas(&scratch_);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        for (int32_t layer = state_.Deep; layer >= 0; --layer) {
+            canvas.setBrush(LayerColor(layer));
+            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_);
+        }
+    }
+    CopyRect(stackBitmap_, scratch_, area);
+    changed |= area;
+    ++stackUpdates_;
+    return true;
+}
+
+void PitRenderer::ComputeCornerTable()
+{
+    const Projection projection = Projection::Of(state_);
+    const int32_t n = state_.FieldCount;
+    const int32_t depths = state_.Deep + 2;
+    if (n == tableFieldCount_ && state_.Deep == tableDeep_ && projection.CellSize == tableProjection_.CellSize
+        && projection.BoardSize == tableProjection_.BoardSize
+        && projection.EyeDistance == tableProjection_.EyeDistance)
+        return;
+    // Formed exactly as PlaceCube forms a corner, so ProjectPoint sees the same numbers.
+    const Real half = static_cast<Real>(n) * 0.5L;
+    cornerTable_.assign(static_cast<std::size_t>((n + 1) * depths), 0);
+    for (int32_t depth = 0; depth < depths; ++depth)
+        for (int32_t i = 0; i <= n; ++i) {
+            const Real coordinate = static_cast<Real>(i) - half;
+            cornerTable_[static_cast<std::size_t>(depth * (n + 1) + i)]
+                = ProjectPoint({coordinate, coordinate, static_cast<Real>(depth)}, projection).X;
+        }
+    tableFieldCount_ = n;
+    tableDeep_ = state_.Deep;
+    tableProjection_ = projection;
+}
+
+int32_t PitRenderer::Projected(int32_t boundary, int32_t depth) const
+{
+    return cornerTable_.at(static_cast<std::size_t>(depth * (tableFieldCount_ + 1) + boundary));
+}
+
+// The device pixels a cube's primitives may touch: its projected corners, widened by the pen
+// and by the rounding of the raster.
+QRect PitRenderer::CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const
+{
+    const int32_t near = layer;
+    const int32_t far = layer + 1;
+    const int32_t left = std::min(Projected(x, near), Projected(x, far));
+    const int32_t right = std::max(Projected(x + 1, near), Projected(x + 1, far));
+    const int32_t top = std::min(Projected(y, near), Projected(y, far));
+    const int32_t bottom = std::max(Projected(y + 1, near), Projected(y + 1, far));
+    const qreal ratio = devicePixelRatio_;
+    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
+    const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
+    const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
+    return QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom)));
+}
+
+QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
+{
+    QRect bounds;
+    if (layer < 0 || layer > tableDeep_)
+        return bounds;
+    const int32_t n = state_.FieldCount;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y)
+            if (cells[x][y] != 0)
+                bounds |= CubeBounds(x, y, layer, 2); // the 3-pixel pen and its round caps
+    return bounds;
+}
+
+// A near face, with its outline, covers its rectangle, and neighbouring near faces of a
+// layer meet without a gap. A cube whose pixels all lie inside the near faces of
+// a block of occupied cells in a nearer layer, which are painted after it, is painted over
+// entirely. Only at whole ratios does a rectangle land on whole screen pixels, so only there
+// is this relied on; the inside is taken two screen pixels smaller all round to be safe.
+bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const
+{
+    const qreal ratio = devicePixelRatio_;
+    if (ratio != 1.0 && ratio != 2.0)
+        return false;
+    const int32_t n = state_.FieldCount;
+    const QRect bounds = CubeBounds(x, y, layer, 1);
+    const auto scale = static_cast<int32_t>(ratio);
+    // The cells i0 .. i1 of a layer whose near faces' inside spans low .. high on one axis.
+    const auto span = [&](int32_t depth, int32_t low, int32_t high, int32_t& i0, int32_t& i1) {
+        i0 = -1;
+        for (int32_t i = 0; i < n && scale * Projected(i, depth) + 2 <= low; ++i)
+            i0 = i;
+        i1 = -1;
+        for (int32_t i = n - 1; i >= 0 && scale * Projected(i + 1, depth) - 3 >= high; --i)
+            i1 = i;
+        return i0 >= 0 && i1 >= i0;
+    };
+    for (int32_t nearer = 0; nearer < layer; ++nearer) {
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!span(nearer, bounds.left(), bounds.right(), x0, x1) || !span(nearer, bounds.top(), bounds.bottom(), y0, y1))
+            continue;
+        // The two-pixel outline of the higher ratio leaves each corner pixel out, so where four
+        // near faces meet, a few pixels are nobody's: there only a row or column of faces covers.
+        if (scale == 2 && x0 != x1 && y0 != y1)
+            continue;
+        bool full = true;
+        for (int32_t i = x0; i <= x1 && full; ++i)
+            for (int32_t j = y0; j <= y1 && full; ++j)
+                full = pit[nearer][i][j] != 0;
+        if (full)
+            return true;
+    }
+    return false;
+}
+
+Pixel PitRenderer::Corner(int32_t x, int32_t y, int32_t depth) const
+{
+    return {Projected(x, depth), Projected(y, depth)};
+}
+
+// DrawWalls with the corners from the table.
+void PitRenderer::PaintWalls(QPainter& canvas, QImage* direct) const
+{
+    const QRgb white = ToQColor(clWhite).rgb();
+    const int32_t n = state_.FieldCount;
+    const auto at = [&](int32_t x, int32_t y, int32_t depth) { return ToQPoint(Corner(x, y, depth)); };
+
+    canvas.setBrush(ToQColor(clAqua));
+    for (int32_t i = 0; i <= state_.Deep; ++i) {
+        const int32_t near = i;
+        const int32_t far = i + 1;
+        for (int32_t j = 0; j < n; ++j) {
+            // Cube (j, 0, i), corners 4, 5, 6, 7.
+            DrawPoints(canvas, {at(j, 0, near), at(j + 1, 0, near), at(j + 1, 0, far), at(j, 0, far)});
+            // Cube (j, N - 1, i), corners 0, 1, 2, 3.
+            DrawPoints(canvas, {at(j, n, near), at(j + 1, n, near), at(j + 1, n, far), at(j, n, far)});
+            // Cube (0, j, i), corners 0, 4, 7, 3.
+            DrawPoints(canvas, {at(0, j + 1, near), at(0, j, near), at(0, j, far), at(0, j + 1, far)});
+            // Cube (N - 1, j, i), corners 1, 2, 6, 5.
+            DrawPoints(canvas, {at(n, j + 1, near), at(n, j + 1, far), at(n, j, far), at(n, j, near)});
+        }
+    }
+
+    canvas.setBrush(ToQColor(clWhite));
+    const int32_t floor = state_.Deep + 1;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y)
+            if (!direct || !FillRectangle(*direct, Corner(x, y, floor), Corner(x + 1, y + 1, floor), white))
+                DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
+}
+
+// DrawLayer with the corners from the table; direct, the bitmap the canvas paints on, lets
+// rectangles be filled straight into it. within, when given, leaves out the cubes that
+// cannot reach into it, and hidden, the cubes that the near faces of that pit's nearer
+// layers paint over.
+void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
+                             const PitGrid* hidden, QImage* direct) const
+{
+    const QRgb inside = canvas.brush().color().rgb();
+    const int32_t n = state_.FieldCount;
+    const int32_t near = layer;
+    const int32_t far = layer + 1;
+    const auto at = [&](int32_t x, int32_t y, int32_t depth) { return ToQPoint(Corner(x, y, depth)); };
+
+    for (int32_t x = 0; x < n; ++x) {
+        for (int32_t y = 0; y < n; ++y) {
+            if (cells[x][y] == 0)
+                continue;
+            if (within && !CubeBounds(x, y, layer, 1).intersects(*within))
+                continue;
+            if (hidden && Hidden(*hidden, x, y, layer))
+                continue;
+            // The centre line lies at N / 2: corner 1's X < 0 is 2 (x + 1) < N, and so on.
+            if (2 * (x + 1) < n && x < n - 1 && cells[x + 1][y] == 0) // corners 1, 2, 6, 5
+                DrawPoints(canvas, {at(x + 1, y + 1, near), at(x + 1, y + 1, far), at(x + 1, y, far), at(x + 1, y, near)});
+            if (2 * x > n && x > 0 && cells[x - 1][y] == 0) // corners 0, 3, 7, 4
+                DrawPoints(canvas, {at(x, y + 1, near), at(x, y + 1, far), at(x, y, far), at(x, y, near)});
+            if (2 * (y + 1) < n && y < n - 1 && cells[x][y + 1] == 0) // corners 0, 3, 2, 1
+                DrawPoints(canvas, {at(x, y + 1, near), at(x, y + 1, far), at(x + 1, y + 1, far), at(x + 1, y + 1, near)});
+            if (2 * y > n && y > 0 && cells[x][y - 1] == 0) // corners 7, 4, 5, 6
+                DrawPoints(canvas, {at(x, y, far), at(x, y, near), at(x + 1, y, near), at(x + 1, y, far)});
+            // corners 4 to 1
+            if (!direct || !FillRectangle(*direct, Corner(x, y, near), Corner(x + 1, y + 1, near), inside))
+                DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near));
+        }
+    }
 }
 
 void PitRenderer::DrawWalls(QPainter& canvas) const

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "GameState.h"
+#include "Projection.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+
+#include <vector>
 
 class QColor;
 class QPainter;
@@ -11,10 +15,13 @@ class QPainter;
 namespace zanto {
 
 // Where the finished picture goes: the main window's paint box. Called synchronously.
+// changed is the part of the frame, in its own pixels, that differs from the frame shown
+// last; the rest of the screen already shows it. The frame stays the renderer's: it lives
+// until the next call, and a target that keeps it must not keep it beyond that.
 class FrameTarget {
 public:
     virtual ~FrameTarget() = default;
-    virtual void ShowFrame(const QImage& frame, QPoint topLeft) = 0;
+    virtual void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) = 0;
 };
 
 QColor LayerColor(int32_t layer);
@@ -30,10 +37,15 @@ public:
 
     void RedrawPit();
 
+    // The picture is not seen: the next RedrawPit builds and shows the frame whole.
+    void MarkFrameStale() { frameValid_ = false; }
+
     // Screen pixels per logical pixel. The bitmaps get that many more pixels and carry the
     // ratio, while every coordinate stays in the logical pixels the projection computes.
     void SetDevicePixelRatio(qreal ratio);
 
+    // The plain painting, one cube and one projection at a time: the reference that the
+    // faster paths of RedrawPit must match pixel for pixel.
     void DrawWalls(QPainter& canvas) const;
     void DrawLayer(QPainter& canvas, const CellLayer& cells, int32_t layer) const;
     void DrawStack(QPainter& canvas) const;
@@ -44,17 +56,58 @@ public:
 
     // How often each cache was rebuilt, so tests can tell a cached redraw from a rebuild.
     int WallsRebuilds() const { return wallsRebuilds_; }
+    // Times the stack picture was brought up to date with the settled cubes, whole or in part.
     int StackRebuilds() const { return stackRebuilds_; }
+    // Of those, the landings painted only where the new cubes are.
+    int StackUpdates() const { return stackUpdates_; }
+    // Redraws that copied the whole stack picture into the frame.
+    int WholeFrames() const { return wholeFrames_; }
+    // Frames built, whole or in part.
+    int FramesBuilt() const { return framesBuilt_; }
+
+    // The frame built the plain way from nothing, without caches: what every RedrawPit must
+    // show, pixel for pixel.
+    QImage PlainFrame() const;
 
 private:
+    void RebuildWalls();
+    void RebuildStack();
+    bool UpdateStack(QRect& changed);
+    void ComputeCornerTable();
+    QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
+    QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
+    void PaintWalls(QPainter& canvas, QImage* direct) const;
+    void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
+                    const PitGrid* hidden, QImage* direct) const;
+    bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
+    int32_t Projected(int32_t boundary, int32_t depth) const;
+    Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
+
     GameState& state_;
     FrameTarget& target_;
     QImage wallsBitmap_;
     QImage stackBitmap_;
     QImage frameBitmap_;
+    QImage scratch_; // where a landing is painted before its rectangle goes to the stack picture
     qreal devicePixelRatio_ = 1.0;
     int wallsRebuilds_ = 0;
     int stackRebuilds_ = 0;
+    int stackUpdates_ = 0;
+    int wholeFrames_ = 0;
+    int framesBuilt_ = 0;
+
+    // Every corner of the pit lies on the lattice of cell boundaries and layer depths, and
+    // X and Y project alike: one value per boundary and depth, computed once per layout.
+    std::vector<int32_t> cornerTable_;
+    int32_t tableFieldCount_ = -1;
+    int32_t tableDeep_ = -1;
+    Projection tableProjection_;
+
+    // What the pictures show, so that a redraw can tell what changed.
+    PitGrid stackCells_{};    // the settled cubes in stackBitmap_
+    CellLayer frameCells_{};  // the piece outline in frameBitmap_
+    int32_t frameLayer_ = 0;
+    bool frameValid_ = false; // frameBitmap_ is stackBitmap_ with that outline
 };
 
 } // namespace zanto

@@ -6,7 +6,7 @@ xvfb_start() {
   fdfile=$(mktemp)
   # -noreset: a program started right after another has ended would otherwise meet the
   # server in the middle of its reset and fail to connect.
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$fdfile" 2>/dev/null &
+  Xvfb -displayfd 1 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   local i
   for i in $(seq 1 100); do

@@ -249,9 +249,15 @@ std::string CellText(const PieceGrid& piece)
             if (piece[x][y] != 0) {
                 if (!out.empty())
                     out += ' ';
-                out += std::to_string(x) + "," + std::to_string(y);
-                if (piece[x][y] != 1)
-                    out += "=" + std::to_string(piece[x][y]);
+                // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about a
+                // literal placed in front of a temporary string.
+                out += std::to_string(x);
+                out += ',';
+                out += std::to_string(y);
+                if (piece[x][y] != 1) {
+                    out += '=';
+                    out += std::to_string(piece[x][y]);
+                }
             }
     return out;
 }

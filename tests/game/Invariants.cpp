@@ -11,9 +11,16 @@ namespace zanto::test {
 
 namespace {
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal placed in
+// front of a temporary string.
 std::string Where(int x, int y)
 {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    std::string out = "(";
+    out += std::to_string(x);
+    out += ", ";
+    out += std::to_string(y);
+    out += ")";
+    return out;
 }
 
 // A staircase walks from cube to cube by unit steps that all go one way in x and one way in y.

@@ -852,7 +852,7 @@ private Q_SLOTS:
         auto* box = Get<zanto::PaintBox>("PaintBox1");
         QImage frame(10, 10, QImage::Format_RGB32);
         frame.fill(QColor(255, 0, 255));
-        form.ShowFrame(frame, QPoint(5, 7));
+        form.ShowFrame(frame, QPoint(5, 7), frame.rect());
         // No event is processed in between: the screen already shows it.
         const QPoint at = box->mapTo(&form, QPoint(5, 7));
         const QImage screen = form.screen()->grabWindow(form.winId(), at.x(), at.y(), 10, 10).toImage();
@@ -897,6 +897,55 @@ private Q_SLOTS:
                  qPrintable(lines.join(u'|')));
         QVERIFY(lines.contains(QStringLiteral("FieldCount=9")));
         QVERIFY(lines.contains(QStringLiteral("Deep=12")));
+    }
+
+    void aMoveRepaintsOnlyItsRectangle()
+    {
+        // On a board of 11 even the largest piece moved by a cell is a small part of the square.
+        WriteIni({"FieldCount=11"});
+        TForm2& form = Start();
+        auto* box = Get<zanto::PaintBox>("PaintBox1");
+        Key(Qt::Key_F2);
+        Key(Qt::Key_F3); // paused: no tick comes in between
+        const int wholeFrames = form.Renderer()->WholeFrames();
+        QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
+        Key(Qt::Key_Left);
+        QCOMPARE(painted.count(), 1);
+        const QRect area = painted.front().front().toRect();
+        const GameState& s = form.State();
+        const QRect square(s.BoardRect.Left, s.BoardRect.Top, s.BoardSize, s.BoardSize);
+        QVERIFY(square.contains(area));
+        QVERIFY2(area.width() * area.height() * 4 < s.BoardSize * s.BoardSize,
+                 qPrintable(QStringLiteral("%1 x %2").arg(area.width()).arg(area.height())));
+        QCOMPARE(form.Renderer()->WholeFrames(), wholeFrames);
+        QCOMPARE(form.Renderer()->FrameBitmap(), form.Renderer()->PlainFrame());
+    }
+
+    void aMinimisedWindowBuildsNoFrameAndShowsTheRightOneAgain()
+    {
+        TForm2& form = Start();
+        auto* box = Get<zanto::PaintBox>("PaintBox1");
+        Key(Qt::Key_F2);
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+        const int built = form.Renderer()->FramesBuilt();
+        const int32_t layer = form.State().PieceLayer;
+        for (int i = 0; i < 3; ++i)
+            form.Timer1Timer(form.Timer1);
+        QCOMPARE(form.State().PieceLayer, layer + 3); // the game went on
+        QCOMPARE(form.Renderer()->FramesBuilt(), built);
+
+        QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
+        form.showNormal();
+        QTRY_VERIFY(!painted.isEmpty());
+        QVERIFY(form.Renderer()->FramesBuilt() > built);
+        QCOMPARE(form.Renderer()->FrameBitmap(), form.Renderer()->PlainFrame());
+        // And it is what the screen shows.
+        const GameState& s = form.State();
+        const QPoint at = box->mapTo(&form, QPoint(s.BoardRect.Left, s.BoardRect.Top));
+        const QImage screen = form.grab(QRect(at, QSize(s.BoardSize, s.BoardSize))).toImage();
+        QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
+                 form.Renderer()->FrameBitmap().convertToFormat(QImage::Format_RGB32));
     }
 
     void settingsAreWrittenOnceWhenTheWindowCloses()

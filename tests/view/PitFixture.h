@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSet>
 #include <QPoint>
+#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -15,14 +16,16 @@ namespace zanto::test {
 // Keeps what reached the screen, as the paint box would show it.
 class RecordingTarget : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint topLeft) override
+    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override
     {
         frames.push_back(frame);
         positions.push_back(topLeft);
+        changes.push_back(changed);
     }
 
     std::vector<QImage> frames;
     std::vector<QPoint> positions;
+    std::vector<QRect> changes;
 };
 
 // Every colour a picture holds.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 namespace zanto {
@@ -23,9 +24,11 @@ class PaintBox final : public QWidget {
 public:
     explicit PaintBox(QWidget* parent = nullptr);
 
-    // Puts the picture on the screen before returning, so a fall of several layers within
-    // one handler shows every layer. During a paint request it only takes the picture.
-    void ShowFrame(const QImage& frame, QPoint topLeft);
+    // Puts the changed part of the picture (in the picture's own pixels) on the screen
+    // before returning, so a fall of several layers within one handler shows every layer.
+    // During a paint request it only takes the picture. The picture is not copied: the
+    // caller keeps it alive and unchanged until it hands over the next one.
+    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed);
 
     const QImage& Frame() const { return frame_; }
 
@@ -33,8 +36,8 @@ Q_SIGNALS:
     // The platform wants the surface painted; a handler answers with ShowFrame.
     void Paint();
     void MouseDown(Qt::MouseButton button, zanto::ShiftState shift, int x, int y);
-    // A paint has put a picture on the screen.
-    void FramePainted();
+    // A paint has put the area (in the box's coordinates) of a picture on the screen.
+    void FramePainted(QRect area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,7 +47,7 @@ protected:
 private:
     void ReportPress(const QMouseEvent& event, bool doubleClick);
 
-    QImage frame_;
+    QImage frame_; // a view of the caller's pixels, not a copy
     QPoint topLeft_;
     bool painting_ = false;
     bool frameFresh_ = false; // the picture was just handed over; the paint need not ask again

@@ -1,0 +1,315 @@
+// The pit picture's scenarios, written once against the renderer's interface so that one run
+// can measure this tree's renderer beside an older one built from another checkout (see
+// ZANTO_BENCH_BASELINE in CMakeLists.txt). Included by exactly one file per renderer.
+// ZANTO_BASELINE_RENDERER is set for the older one, whose screen took the whole frame.
+
+#include "GameState.h"
+#include "PitRenderer.h"
+
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <iterator>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zanto::bench {
+
+namespace {
+
+constexpr int32_t Deep = 20;
+
+// Stands in for the paint box and the screen behind it. It keeps the frame the way the paint
+// box does and copies what the paint box would put on the screen.
+class ScreenCopy : public FrameTarget {
+public:
+#ifdef ZANTO_BASELINE_RENDERER
+    // The older box kept a shared copy of the frame and painted it whole.
+    void ShowFrame(const QImage& frame, QPoint) override
+    {
+        kept_ = frame;
+        Show(frame, frame.rect());
+    }
+#else
+    // The box keeps a view of the renderer's pixels and paints the changed rectangle.
+    void ShowFrame(const QImage& frame, QPoint, QRect changed) override
+    {
+        kept_ = QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+        Show(kept_, changed & frame.rect());
+    }
+#endif
+
+private:
+    void Show(const QImage& frame, QRect area)
+    {
+        if (screen_.size() != frame.size())
+            screen_ = QImage(frame.size(), frame.format());
+        const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(screen_.scanLine(y) + area.left() * 4, frame.constScanLine(y) + area.left() * 4, rowBytes);
+        benchmark::ClobberMemory();
+    }
+
+    QImage kept_;
+    QImage screen_;
+};
+
+// The largest piece: a five-cube staircase.
+constexpr std::array<std::array<int32_t, 2>, 5> Staircase{{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}}};
+
+struct Pit {
+    // range(0): side of the square in screen pixels; range(1): pixel ratio; range(2): board.
+    explicit Pit(const benchmark::State& run)
+    {
+        const auto ratio = static_cast<int32_t>(run.range(1));
+        n = static_cast<int32_t>(run.range(2));
+        state.FieldCount = n;
+        state.Deep = Deep;
+        state.EyeDistance = 5;
+        renderer.SetDevicePixelRatio(ratio);
+        // The margin of 20 pixels around the square; a board of 19 comes out a little smaller.
+        const auto side = static_cast<int32_t>(run.range(0)) / ratio + 20;
+        renderer.Panel2Resize(side, side);
+    }
+
+    // Every layer one cube short of full, so nothing would ever be removed.
+    void FillDensely()
+    {
+        for (int32_t layer = 0; layer <= Deep; ++layer)
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y)
+                    state.Pit[layer][x][y] = (x == layer % n && y == (3 * layer) % n) ? 0 : 1;
+    }
+
+    void PlacePiece(int32_t x, int32_t y, int32_t layer)
+    {
+        state.PieceOverlay = CellLayer();
+        for (const auto& offset : Staircase)
+            state.PieceOverlay[x + offset[0]][y + offset[1]] = 1;
+        state.PieceLayer = layer;
+    }
+
+    // The places in a layer where a staircase lands without touching another one.
+    std::vector<std::array<int32_t, 2>> Spots() const
+    {
+        std::vector<std::array<int32_t, 2>> spots;
+        for (int32_t x = 0; x + 3 <= n; x += 3)
+            for (int32_t y = 0; y + 3 <= n; y += 3)
+                spots.push_back({x, y});
+        return spots;
+    }
+
+    void Land(int32_t x, int32_t y, int32_t layer)
+    {
+        for (const auto& offset : Staircase)
+            state.Pit[layer][x + offset[0]][y + offset[1]] = 1;
+        state.StackValid = false;
+        PlacePiece(n / 2 - 1, n / 2 - 1, 0); // the next piece comes in
+    }
+
+    // Empties the spots of a layer again and brings the pictures up to date.
+    void ClearSpots(int32_t layer)
+    {
+        for (const auto& spot : Spots())
+            for (int32_t x = spot[0]; x < spot[0] + 3; ++x)
+                for (int32_t y = spot[1]; y < spot[1] + 3; ++y)
+                    state.Pit[layer][x][y] = 0;
+        state.StackValid = false;
+        renderer.RedrawPit();
+    }
+
+    int32_t n = 0;
+    GameState state;
+    ScreenCopy screen;
+    PitRenderer renderer{state, screen};
+};
+
+void Label(benchmark::State& run, const Pit& pit)
+{
+    const auto ratio = run.range(1);
+    run.SetLabel(std::to_string(pit.state.BoardSize * ratio) + " px, ratio " + std::to_string(ratio) + ", board "
+                 + std::to_string(pit.n));
+}
+
+void TwoFrameCopies(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.renderer.RedrawPit();
+    const QImage& source = pit.renderer.StackBitmap();
+    QImage first(source.size(), source.format());
+    QImage second(source.size(), source.format());
+    const auto bytes = static_cast<std::size_t>(source.sizeInBytes());
+    for (auto _ : run) {
+        std::memcpy(first.bits(), source.constBits(), bytes);
+        std::memcpy(second.bits(), first.constBits(), bytes);
+        benchmark::ClobberMemory();
+    }
+    Label(run, pit);
+}
+
+// A move one cell left or right in a dense pit.
+void Move(benchmark::State& run, int32_t layer)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    const int32_t x = pit.n / 2 - 2;
+    pit.PlacePiece(x, x, layer);
+    pit.renderer.RedrawPit();
+    int32_t step = 0;
+    for (auto _ : run) {
+        pit.PlacePiece(x + (++step & 1), x, layer);
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+// A staircase lands in the layer of a dense pit, at a fresh spot each time; the spots are
+// emptied again, outside the measurement, when all are taken.
+void Landing(benchmark::State& run, int32_t layer)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    pit.PlacePiece(0, 0, 0);
+    pit.ClearSpots(layer);
+    const auto spots = pit.Spots();
+    std::size_t next = 0;
+    for (auto _ : run) {
+        if (next == spots.size()) {
+            run.PauseTiming();
+            pit.ClearSpots(layer);
+            next = 0;
+            run.ResumeTiming();
+        }
+        const auto spot = spots[next++];
+        pit.Land(spot[0], spot[1], layer);
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+// A piece falls from layer 0 to the floor one redraw per layer and lands there: 21 redraws.
+void HardDrop(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.PlacePiece(0, 0, 0);
+    pit.ClearSpots(Deep);
+    const auto spots = pit.Spots();
+    std::size_t next = 0;
+    for (auto _ : run) {
+        if (next == spots.size()) {
+            run.PauseTiming();
+            pit.ClearSpots(Deep);
+            next = 0;
+            run.ResumeTiming();
+        }
+        const auto spot = spots[next++];
+        run.PauseTiming(); // the fall starts from the piece shown at the top
+        pit.PlacePiece(spot[0], spot[1], 0);
+        pit.renderer.RedrawPit();
+        run.ResumeTiming();
+        for (int32_t layer = 1; layer <= Deep; ++layer) {
+            pit.state.PieceLayer = layer;
+            pit.renderer.RedrawPit();
+        }
+        pit.Land(spot[0], spot[1], Deep);
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+void StackRebuild(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 0);
+    pit.renderer.RedrawPit();
+    // Each time one cube goes and another comes, as when a layer is removed: a cube that
+    // went away makes the stack picture rebuild in full.
+    int32_t step = 0;
+    for (auto _ : run) {
+        const bool odd = (++step & 1) != 0;
+        pit.state.Pit[0][1][1] = odd ? 0 : 1;
+        pit.state.Pit[0][2][2] = odd ? 1 : 0;
+        pit.state.StackValid = false;
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+void WallsRebuild(benchmark::State& run)
+{
+    // An empty pit, so the stack that has to follow the walls costs next to nothing.
+    Pit pit(run);
+    pit.renderer.RedrawPit();
+    for (auto _ : run) {
+        pit.state.WallsValid = false;
+        pit.state.StackValid = false;
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+// A resize by one pixel, as dragging the window's edge gives, and the full rebuild after it.
+void LayoutAndFullRebuild(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 0);
+    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    int32_t step = 0;
+    for (auto _ : run) {
+        pit.renderer.Panel2Resize(side + (++step & 1), side);
+        pit.renderer.RedrawPit();
+    }
+    Label(run, pit);
+}
+
+void Layout(benchmark::State& run)
+{
+    Pit pit(run);
+    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    int32_t step = 0;
+    for (auto _ : run)
+        pit.renderer.Panel2Resize(side + (++step & 1), side);
+    Label(run, pit);
+}
+
+} // namespace
+
+// Registers scenario number index under the prefix, for each size, ratio and board; false
+// when there is no such scenario.
+inline bool RegisterPitBenchmark(const std::string& prefix, std::size_t index)
+{
+    using Function = void (*)(benchmark::State&);
+    const struct {
+        const char* Name;
+        Function Run;
+    } scenarios[] = {
+        {"TwoFrameCopies", TwoFrameCopies},
+        {"MoveLayer0", [](benchmark::State& run) { Move(run, 0); }},
+        {"MoveLayer10", [](benchmark::State& run) { Move(run, 10); }},
+        {"LandingLayer0", [](benchmark::State& run) { Landing(run, 0); }},
+        {"LandingLayer10", [](benchmark::State& run) { Landing(run, 10); }},
+        {"LandingLayer20", [](benchmark::State& run) { Landing(run, 20); }},
+        {"HardDrop21Redraws", HardDrop},
+        {"StackRebuildDense", StackRebuild},
+        {"WallsRebuild", WallsRebuild},
+        {"Panel2ResizeAndFullRebuild", LayoutAndFullRebuild},
+        {"Panel2Resize", Layout},
+    };
+    if (index >= std::size(scenarios))
+        return false;
+    const auto& scenario = scenarios[index];
+    auto* bench = benchmark::RegisterBenchmark((prefix + scenario.Name).c_str(), scenario.Run);
+    for (int64_t board : {11, 19})
+        for (int64_t ratio : {1, 2})
+            for (int64_t side : {990, 1496, 2156})
+                bench->Args({side, ratio, board});
+    bench->Unit(benchmark::kMicrosecond);
+    return true;
+}
+
+} // namespace zanto::bench

@@ -1,0 +1,409 @@
+#include "GameFakes.h"
+#include "PitFixture.h"
+#include "PitRenderer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+using namespace zanto;
+using zanto::test::PitFixture;
+using zanto::test::Rig;
+
+namespace {
+
+// Byte for byte, row by row: the padding at the end of a row is no pixel.
+bool SameBytes(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format() || a.devicePixelRatio() != b.devicePixelRatio())
+        return false;
+    const auto rowBytes = static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.depth() / 8);
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+// Shows frames the way the paint box does: it keeps only a view of the frame and copies the
+// rectangle it is told changed. A change left out of that rectangle stays wrong here.
+class Screen : public FrameTarget {
+public:
+    void ShowFrame(const QImage& frame, QPoint, QRect changed) override
+    {
+        view = QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+        view.setDevicePixelRatio(frame.devicePixelRatio());
+        changes.push_back(changed);
+        if (picture.size() != frame.size()) {
+            picture = QImage(frame.size(), frame.format());
+            picture.fill(0xff123456); // no colour of the game
+        }
+        picture.setDevicePixelRatio(frame.devicePixelRatio());
+        changed &= frame.rect();
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            std::memcpy(picture.scanLine(y) + changed.left() * 4, frame.constScanLine(y) + changed.left() * 4,
+                        static_cast<std::size_t>(changed.width()) * 4);
+    }
+
+    QImage view;
+    QImage picture;
+    std::vector<QRect> changes;
+};
+
+class NoScreen : public FrameTarget {
+public:
+    void ShowFrame(const QImage&, QPoint, QRect) override {}
+};
+
+// Every layer of the pit one cube short of full, so that nothing is ever removed.
+void FillDensely(GameState& state)
+{
+    const int32_t n = state.FieldCount;
+    for (int32_t layer = 0; layer <= state.Deep; ++layer)
+        for (int32_t x = 0; x < n; ++x)
+            for (int32_t y = 0; y < n; ++y)
+                state.Pit[layer][x][y] = (x == layer % n && y == (3 * layer) % n) ? 0 : 1;
+}
+
+void PlaceStaircase(GameState& state, int32_t x, int32_t y, int32_t layer)
+{
+    state.PieceOverlay = CellLayer();
+    state.PieceOverlay[x][y] = 1;
+    state.PieceOverlay[x + 1][y] = 1;
+    state.PieceOverlay[x + 1][y + 1] = 1;
+    state.PieceLayer = layer;
+}
+
+int Area(QRect rect)
+{
+    return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
+
+// One seeded game on a random board, area and ratio, its renderer checked after every redraw.
+struct CheckedGame {
+    explicit CheckedGame(uint32_t seed)
+        : random(seed)
+        , rig(std::make_unique<Rig>(seed))
+    {
+        GameState& state = rig->state;
+        state.FieldCount = 3 + static_cast<int32_t>(random() % 17);
+        state.Deep = 3 + static_cast<int32_t>(random() % 18);
+        state.EyeDistance = 5;
+        state.Speed = 1000;
+        const qreal ratios[] = {1.0, 1.5, 2.0};
+        ratio = ratios[random() % 3];
+        const auto side = static_cast<int32_t>(40 + random() % 200);
+        const int32_t width = side + static_cast<int32_t>(random() % 9);
+        renderer.SetDevicePixelRatio(ratio);
+        renderer.Panel2Resize(width, side);
+        reference.SetDevicePixelRatio(ratio);
+        referenceState = state;
+        reference.Panel2Resize(width, side);
+        rig->host.onRedraw = [this] { Redraw(); };
+    }
+
+    QString Where() const
+    {
+        const GameState& state = rig->state;
+        return QStringLiteral("board %1, Deep %2, ratio %3, square %4, redraw %5")
+            .arg(state.FieldCount)
+            .arg(state.Deep)
+            .arg(ratio)
+            .arg(state.BoardSize)
+            .arg(redraws);
+    }
+
+    void Redraw()
+    {
+        const int updatesBefore = renderer.StackUpdates();
+        const int rebuildsBefore = renderer.StackRebuilds();
+        renderer.RedrawPit();
+        ++redraws;
+        if (renderer.StackUpdates() > updatesBefore)
+            ++partialLandings;
+        else if (renderer.StackRebuilds() > rebuildsBefore)
+            ++fullRebuilds;
+        if (!failure.isEmpty())
+            return;
+        // The same state rebuilt in full by a renderer of its own; every few redraws also
+        // painted the plain way, cube by cube, without any cache.
+        const bool wallsBuilt = referenceState.WallsValid;
+        referenceState = rig->state;
+        referenceState.WallsValid = wallsBuilt;
+        referenceState.StackValid = false;
+        reference.RedrawPit();
+        if (!SameBytes(renderer.FrameBitmap(), reference.FrameBitmap()))
+            failure = QStringLiteral("frame differs from a full rebuild: ") + Where();
+        else if (redraws % 5 == 0 && !SameBytes(renderer.FrameBitmap(), renderer.PlainFrame()))
+            failure = QStringLiteral("frame differs from the plain painting: ") + Where();
+        else if (!SameBytes(screen.picture, renderer.FrameBitmap()))
+            failure = QStringLiteral("a change lies outside the rectangle shown: ") + Where();
+    }
+
+    // Some of the deeper layers nearly full, so that landings complete them.
+    void FillDeepLayers()
+    {
+        GameState& state = rig->state;
+        const int32_t n = state.FieldCount;
+        for (int32_t layer = state.Deep / 2 + 1; layer <= state.Deep; ++layer) {
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y)
+                    state.Pit[layer][x][y] = random() % 5 != 0 ? 1 : 0;
+            const auto cells = static_cast<uint32_t>(n);
+            state.Pit[layer][static_cast<int32_t>(random() % cells)][static_cast<int32_t>(random() % cells)] = 0;
+        }
+        state.StackValid = false;
+        Redraw();
+    }
+
+    void Play(int steps)
+    {
+        rig->rules.NewGame();
+        FillDeepLayers();
+        for (int step = 0; step < steps && failure.isEmpty(); ++step) {
+            if (!rig->state.Running) {
+                rig->rules.NewGame();
+                FillDeepLayers();
+                continue;
+            }
+            const auto action = random() % 20;
+            if (action < 11)
+                rig->rules.PieceCommand(static_cast<int32_t>(1 + random() % 6));
+            else if (action < 18)
+                rig->rules.Tick();
+            else
+                rig->rules.HardDrop();
+        }
+    }
+
+    std::mt19937 random;
+    std::unique_ptr<Rig> rig;
+    Screen screen;
+    PitRenderer renderer{rig->state, screen};
+    GameState referenceState;
+    NoScreen ignored;
+    PitRenderer reference{referenceState, ignored};
+    qreal ratio = 1.0;
+    int redraws = 0;
+    int partialLandings = 0;
+    int fullRebuilds = 0;
+    QString failure;
+};
+
+} // namespace
+
+class PartialRedrawTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyRedrawEqualsAFullRebuild();
+    void fullRebuildOfCrowdedPitsEqualsThePlainPainting();
+    void moveRestoresAndShowsOnlyItsRectangle_data();
+    void moveRestoresAndShowsOnlyItsRectangle();
+    void landingPaintsOnlyWhereItsCubesAre_data();
+    void landingPaintsOnlyWhereItsCubesAre();
+    void removedLayerOrNewGameRebuildsTheStack();
+    void staleFrameIsBuiltWhole();
+    void emptySquareOfALargeBoardShowsNothing();
+};
+
+// Moves, turns, sinks, landings with and without removed layers and new games, on random
+// boards, depths, sizes and ratios: after every partial update the frame is the one a full
+// rebuild gives, and everything that changed lies in the rectangle reported to the screen.
+void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
+{
+    int redraws = 0;
+    int partialLandings = 0;
+    int fullRebuilds = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        CheckedGame game(seed);
+        game.Play(90);
+        if (!game.failure.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1: ").arg(seed) + game.failure));
+        redraws += game.redraws;
+        partialLandings += game.partialLandings;
+        fullRebuilds += game.fullRebuilds;
+    }
+    // The positions must have gone through both ways of bringing the stack up to date.
+    QVERIFY2(partialLandings > 40, qPrintable(QString::number(partialLandings)));
+    QVERIFY2(fullRebuilds > 40, qPrintable(QString::number(fullRebuilds)));
+    QVERIFY2(redraws > 4000, qPrintable(QString::number(redraws)));
+}
+
+// Crowded pits hide most cubes behind nearer ones, which the full rebuild leaves out: random
+// boards, depths, sizes and ratios, layers filled to random degrees, landings into them.
+void PartialRedrawTest::fullRebuildOfCrowdedPitsEqualsThePlainPainting()
+{
+    std::mt19937 random(12);
+    for (int trial = 0; trial < 100; ++trial) {
+        const auto n = static_cast<int32_t>(3 + random() % 17);
+        const auto deep = static_cast<int32_t>(3 + random() % 18);
+        const auto side = static_cast<int32_t>(40 + random() % 300);
+        const qreal ratios[] = {1.0, 1.5, 2.0};
+        const qreal ratio = ratios[random() % 3];
+        PitFixture pit(n, deep, side, side);
+        pit.renderer.SetDevicePixelRatio(ratio);
+        const auto cells = static_cast<uint32_t>(n);
+        for (int32_t layer = 0; layer <= deep; ++layer) {
+            const auto empty = random() % 40; // in percent
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y)
+                    pit.state.Pit[layer][x][y] = random() % 100 >= empty ? 1 : 0;
+        }
+        PlaceStaircase(pit.state, static_cast<int32_t>(random() % (cells - 2)),
+                       static_cast<int32_t>(random() % (cells - 2)), static_cast<int32_t>(random() % static_cast<uint32_t>(deep + 1)));
+        pit.renderer.RedrawPit();
+        const QString where = QStringLiteral("trial %1: board %2, Deep %3, side %4, ratio %5").arg(trial).arg(n).arg(deep).arg(side).arg(ratio);
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where));
+        // A few cubes land where there were none.
+        for (int i = 0; i < 3; ++i) {
+            const auto layer = static_cast<int32_t>(random() % static_cast<uint32_t>(deep + 1));
+            pit.Settle(static_cast<int32_t>(random() % cells), static_cast<int32_t>(random() % cells), layer);
+        }
+        pit.state.StackValid = false;
+        pit.renderer.RedrawPit();
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where + QStringLiteral(", landed")));
+    }
+}
+
+void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("layer");
+    QTest::newRow("ratio 1, layer 0") << 1.0 << 0;
+    QTest::newRow("ratio 1, layer 10") << 1.0 << 10;
+    QTest::newRow("ratio 2, layer 0") << 2.0 << 0;
+    QTest::newRow("ratio 2, layer 10") << 2.0 << 10;
+}
+
+void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, layer);
+    PitFixture pit(11, 20, 520, 520);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    FillDensely(pit.state);
+    PlaceStaircase(pit.state, 4, 4, layer);
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.WholeFrames(), 1);
+    const QImage before = pit.renderer.FrameBitmap().copy();
+
+    PlaceStaircase(pit.state, 5, 4, layer);
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.WholeFrames(), 1);
+    QCOMPARE(pit.renderer.StackRebuilds(), 1);
+    const QRect changed = pit.target.changes.back();
+    const QRect whole = pit.renderer.FrameBitmap().rect();
+    QVERIFY(whole.contains(changed));
+    // Three cubes of an eleven-cell board, one cell apart: a small part of the square.
+    QVERIFY2(Area(changed) * 8 < Area(whole), qPrintable(QStringLiteral("%1 of %2").arg(Area(changed)).arg(Area(whole))));
+    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+    // Outside the rectangle nothing changed.
+    const QImage& after = pit.renderer.FrameBitmap();
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) changed outside the rectangle").arg(x).arg(y)));
+    QVERIFY(after != before);
+}
+
+void PartialRedrawTest::landingPaintsOnlyWhereItsCubesAre_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("layer");
+    QTest::newRow("ratio 1, layer 0") << 1.0 << 0;
+    QTest::newRow("ratio 1.5, layer 10") << 1.5 << 10;
+    QTest::newRow("ratio 2, layer 20") << 2.0 << 20;
+}
+
+void PartialRedrawTest::landingPaintsOnlyWhereItsCubesAre()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, layer);
+    PitFixture pit(11, 20, 520, 520);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t x = 0; x < 11; ++x)
+        for (int32_t y = 0; y < 11; ++y)
+            for (int32_t l = 0; l <= 20; ++l)
+                if ((x + y + l) % 3 != 0 && !(l == layer && x >= 3 && x <= 5 && y >= 3 && y <= 5))
+                    pit.Settle(x, y, l);
+    pit.renderer.RedrawPit();
+
+    // The piece lands: its cells join the stack in its layer, and the next one comes in at the top.
+    for (int32_t x = 3; x <= 4; ++x)
+        pit.Settle(x, 4, layer);
+    pit.Settle(4, 5, layer);
+    PlaceStaircase(pit.state, 1, 1, 0);
+    pit.state.StackValid = false;
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.StackUpdates(), 1);
+    QCOMPARE(pit.renderer.StackRebuilds(), 2);
+    QCOMPARE(pit.renderer.WholeFrames(), 1);
+    QVERIFY(Area(pit.target.changes.back()) < Area(pit.renderer.FrameBitmap().rect()) / 2);
+    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+}
+
+void PartialRedrawTest::removedLayerOrNewGameRebuildsTheStack()
+{
+    PitFixture pit(5, 10);
+    for (int32_t x = 0; x < 5; ++x)
+        for (int32_t y = 0; y < 5; ++y)
+            if (x + y != 4)
+                pit.Settle(x, y, 10);
+    pit.Settle(2, 2, 9);
+    pit.renderer.RedrawPit();
+
+    // The layer completed and removed: the cube above falls into it.
+    pit.state.Pit[9][2][2] = 0;
+    for (int32_t x = 0; x < 5; ++x)
+        for (int32_t y = 0; y < 5; ++y)
+            pit.state.Pit[10][x][y] = x == 2 && y == 2 ? 1 : 0;
+    pit.state.StackValid = false;
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.StackUpdates(), 0);
+    QCOMPARE(pit.renderer.StackRebuilds(), 2);
+    QCOMPARE(pit.renderer.WholeFrames(), 2);
+    QCOMPARE(pit.target.changes.back(), pit.renderer.FrameBitmap().rect());
+    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+
+    // A new game empties the pit.
+    pit.state.Pit = PitGrid();
+    pit.state.StackValid = false;
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.StackUpdates(), 0);
+    QCOMPARE(pit.renderer.WholeFrames(), 3);
+    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+}
+
+void PartialRedrawTest::staleFrameIsBuiltWhole()
+{
+    PitFixture pit(5, 10);
+    PlaceStaircase(pit.state, 1, 1, 0);
+    pit.renderer.RedrawPit();
+    PlaceStaircase(pit.state, 2, 1, 3);
+    pit.renderer.MarkFrameStale();
+    pit.renderer.RedrawPit();
+    QCOMPARE(pit.renderer.WholeFrames(), 2);
+    QCOMPARE(pit.target.changes.back(), pit.renderer.FrameBitmap().rect());
+    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+}
+
+void PartialRedrawTest::emptySquareOfALargeBoardShowsNothing()
+{
+    // A board of 19 in a small area has no pixels; no cell is looked at.
+    PitFixture pit(19, 3, 30, 30);
+    pit.Settle(18, 18, 3);
+    pit.state.StackValid = false;
+    pit.renderer.RedrawPit();
+    pit.renderer.RedrawPit();
+    QVERIFY(pit.renderer.FrameBitmap().isNull());
+    QCOMPARE(pit.target.frames.size(), 2u);
+    QVERIFY(pit.target.changes.back().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(PartialRedrawTest)
+#include "tst_partial_redraw.moc"
