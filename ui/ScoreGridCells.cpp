@@ -18,12 +18,12 @@ constexpr int CutMargin = 16;
 // measure it: 4.5 to 1 between the relative luminances.
 constexpr double ReadableContrast = 4.5;
 
-double Luminance(const QColor& colour)
+double Luminance(const QColor& color)
 {
     auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
-    const QColor rgb = colour.toRgb();
+    const QColor rgb = color.toRgb();
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
@@ -36,7 +36,7 @@ double Contrast(const QColor& a, const QColor& b)
 
 } // namespace
 
-QColor ReadableTextColour(const QColor& own, const QColor& background, const QColor& paletteText)
+QColor ReadableTextColor(const QColor& own, const QColor& background, const QColor& paletteText)
 {
     const double ownContrast = Contrast(own, background);
     if (ownContrast >= ReadableContrast)

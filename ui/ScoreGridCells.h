@@ -28,7 +28,7 @@ ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int 
 // The colour a normal cell's text is drawn in. The list's own colour where it can be read on
 // the cell's background; where that background is so dark that it cannot (a dark colour
 // scheme), the palette's text colour, which the scheme chose for that background.
-QColor ReadableTextColour(const QColor& own, const QColor& background, const QColor& paletteText);
+QColor ReadableTextColor(const QColor& own, const QColor& background, const QColor& paletteText);
 
 // The x at which DrawCellText puts a text of textWidth pixels into the cell that starts at
 // left and is width pixels wide: 2 pixels inside on the left, on the right, or centred.

@@ -576,11 +576,11 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
                        QColor(0, 0, 0)};
     const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
     // The new entry stands out in red.
-    cell_.TextColour = content.NewEntry ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    cell_.TextColor = content.NewEntry ? QColor(255, 0, 0) : QColor(0, 0, 0);
     // Black on a dark colour scheme's background cannot be read; the red row and the lime
     // cells keep their colours.
     if (!fixed && !content.NewEntry)
-        cell_.TextColour = ReadableTextColour(cell_.TextColour, cell_.Background,
+        cell_.TextColor = ReadableTextColor(cell_.TextColor, cell_.Background,
                                               ui_->ScoreGrid->palette().color(QPalette::Text));
     DrawCellText(content.Text, content.Alignment);
     cell_ = CellCanvas{};
@@ -597,7 +597,7 @@ void TForm2::DrawCellText(const QString& stored, CellAlignment alignment)
     const int x = CellTextX(cell_.Rect.left(), cell_.Rect.width(), metrics.horizontalAdvance(text), alignment);
     const int y = cell_.Rect.top() + 2;
     canvas.setClipRect(cell_.Rect);
-    canvas.setPen(cell_.TextColour);
+    canvas.setPen(cell_.TextColor);
     canvas.setBackgroundMode(Qt::OpaqueMode);
     canvas.setBackground(cell_.Background);
     canvas.drawText(QPoint(x, y + metrics.ascent()), text);

@@ -137,7 +137,7 @@ private:
         QPainter* Canvas = nullptr;
         QRect Rect;
         QColor Background;
-        QColor TextColour;
+        QColor TextColor;
     };
 
     std::unique_ptr<Ui::TForm2> ui_;

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(box.findChild<QPushButton*>("OKButton")->isDefault());
     }
 
-    void fontsAndColours()
+    void fontsAndColors()
     {
         TAboutBox box;
         const auto font = [&box](const char* name) { return box.findChild<QWidget*>(name)->font(); };

@@ -17,13 +17,13 @@ bool IsBlue(QColor c)
 }
 
 // Where in the picture most of its colour lies, in 16ths.
-QPointF CentreOf(const QImage& image, bool (*colour)(QColor))
+QPointF CentreOf(const QImage& image, bool (*color)(QColor))
 {
     qreal sx = 0, sy = 0;
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (colour(image.pixelColor(x, y))) {
+            if (color(image.pixelColor(x, y))) {
                 sx += x;
                 sy += y;
                 ++n;
@@ -85,7 +85,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 %2").arg(lean.x()).arg(lean.y())));
     }
 
-    void theTurningRingsAreMirrorsInTheirColours()
+    void theTurningRingsAreMirrorsInTheirColors()
     {
         const QImage red = zanto::SpeedButtonPicture(5).toImage();
         const QImage blue = zanto::SpeedButtonPicture(6).toImage();

@@ -102,7 +102,7 @@ QPalette Scheme(QColor base, QColor text)
 } // namespace
 
 // The list in the colour schemes a desktop may have, read back from the painted cells.
-class ScoreListColoursTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+class ScoreListColorsTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
     Q_OBJECT
 
     static constexpr int NewRank = 2;
@@ -192,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ScoreListColoursTest)
+QTEST_MAIN(ScoreListColorsTest)
 #include "tst_score_list_colours.moc"

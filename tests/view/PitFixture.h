@@ -29,13 +29,13 @@ public:
 };
 
 // Every colour a picture holds.
-inline QSet<QRgb> Colours(const QImage& image)
+inline QSet<QRgb> Colors(const QImage& image)
 {
-    QSet<QRgb> colours;
+    QSet<QRgb> colors;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours;
+            colors.insert(image.pixel(x, y));
+    return colors;
 }
 
 // A pit with its renderer, laid out in a play area of the given size.

@@ -55,7 +55,7 @@ private Q_SLOTS:
         const QImage two = Render(2.0);
         QCOMPARE(two.size(), one.size() * 2);
         QCOMPARE(two.devicePixelRatio(), 2.0);
-        QCOMPARE(Colours(two), Colours(one));
+        QCOMPARE(Colors(two), Colors(one));
 
         int compared = 0;
         for (int y = 2; y + 2 < one.height(); ++y)

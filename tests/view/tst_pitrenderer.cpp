@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace zanto;
-using zanto::test::Colours;
+using zanto::test::Colors;
 using zanto::test::PitFixture;
 
 namespace {
@@ -50,11 +50,11 @@ QRect Covering(int x1, int y1, int x2, int y2)
     return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
 }
 
-bool AllPixels(const QImage& image, QRect area, QRgb colour)
+bool AllPixels(const QImage& image, QRect area, QRgb color)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixel(x, y) != colour)
+            if (image.pixel(x, y) != color)
                 return false;
     return true;
 }
@@ -80,8 +80,8 @@ private Q_SLOTS:
     void layoutSetsTheSquareAndInvalidatesBothCaches();
     void layoutIsLeftAloneWhileQuitting();
     void tooSmallAnAreaGivesAnEmptyPicture();
-    void layerColoursRepeatEveryNineLayers_data();
-    void layerColoursRepeatEveryNineLayers();
+    void layerColorsRepeatEveryNineLayers_data();
+    void layerColorsRepeatEveryNineLayers();
     void emptyPitIsWhiteAquaAndBlack();
     void floorGridLinesAreTwoPixelsInsideAndOneOutside();
     void wallsShowEachLayerAsABand();
@@ -157,10 +157,10 @@ void TestPitRenderer::tooSmallAnAreaGivesAnEmptyPicture()
     }
 }
 
-void TestPitRenderer::layerColoursRepeatEveryNineLayers_data()
+void TestPitRenderer::layerColorsRepeatEveryNineLayers_data()
 {
     QTest::addColumn<int32_t>("layer");
-    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QRgb>("color");
 
     QTest::newRow("0 blue") << 0 << Blue;
     QTest::newRow("1 fuchsia") << 1 << Fuchsia;
@@ -175,11 +175,11 @@ void TestPitRenderer::layerColoursRepeatEveryNineLayers_data()
     QTest::newRow("20 green") << 20 << qRgb(0, 128, 0);
 }
 
-void TestPitRenderer::layerColoursRepeatEveryNineLayers()
+void TestPitRenderer::layerColorsRepeatEveryNineLayers()
 {
     QFETCH(int32_t, layer);
-    QFETCH(QRgb, colour);
-    QCOMPARE(LayerColor(layer).rgb(), colour);
+    QFETCH(QRgb, color);
+    QCOMPARE(LayerColor(layer).rgb(), color);
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, LayerColor(-1));
 }
 
@@ -189,7 +189,7 @@ void TestPitRenderer::emptyPitIsWhiteAquaAndBlack()
         PitFixture pit(fieldCount, 10);
         pit.renderer.RedrawPit();
         const QImage& frame = pit.renderer.FrameBitmap();
-        QCOMPARE(Colours(frame), (QSet<QRgb>{White, Aqua, Black}));
+        QCOMPARE(Colors(frame), (QSet<QRgb>{White, Aqua, Black}));
         QCOMPARE(frame, pit.renderer.WallsBitmap());
         QCOMPARE(pit.renderer.StackBitmap(), pit.renderer.WallsBitmap());
         // The middle of the square is floor.
@@ -243,7 +243,7 @@ void TestPitRenderer::middleCubeShowsOnlyItsNearFace_data()
 {
     QTest::addColumn<int32_t>("layer");
     QTest::addColumn<QRect>("nearFace");
-    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QRgb>("color");
 
     // FieldCount 5, CellSize 84, Deep 10: the middle cell spans X -0.5 .. 0.5.
     QTest::newRow("top layer, blue") << 0 << Covering(168, 168, 252, 252) << Blue;
@@ -256,7 +256,7 @@ void TestPitRenderer::middleCubeShowsOnlyItsNearFace()
 {
     QFETCH(int32_t, layer);
     QFETCH(QRect, nearFace);
-    QFETCH(QRgb, colour);
+    QFETCH(QRgb, color);
 
     PitFixture pit(5, 10);
     pit.Settle(2, 2, layer);
@@ -265,7 +265,7 @@ void TestPitRenderer::middleCubeShowsOnlyItsNearFace()
     // The whole picture is the empty pit with that one rectangle on it: no side face leaves
     // so much as a pixel.
     QImage expected = pit.renderer.WallsBitmap().copy();
-    PaintRectangle(expected, nearFace, colour);
+    PaintRectangle(expected, nearFace, color);
     QCOMPARE(pit.renderer.StackBitmap(), expected);
 }
 
@@ -440,8 +440,8 @@ void TestPitRenderer::pieceMoveRedrawsFromTheCaches()
     QCOMPARE(pit.renderer.StackRebuilds(), 1);
     QCOMPARE(pit.renderer.StackBitmap(), stackBefore);
     QVERIFY(pit.renderer.FrameBitmap() != stackBefore);
-    QVERIFY(!Colours(pit.renderer.FrameBitmap()).contains(Blue));
-    QVERIFY(Colours(pit.renderer.FrameBitmap()).contains(Red));
+    QVERIFY(!Colors(pit.renderer.FrameBitmap()).contains(Blue));
+    QVERIFY(Colors(pit.renderer.FrameBitmap()).contains(Red));
 }
 
 void TestPitRenderer::landingRebuildsTheStackOnly()

@@ -15,7 +15,7 @@ struct Design {
     qreal Units;
     struct Ring {
         qreal Low; // the ring's outer square runs from Low to Units - Low
-        QColor Colour;
+        QColor Color;
         bool Outlined;
     };
     std::vector<Ring> Rings;
@@ -48,7 +48,7 @@ void DrawDesign(const Design& design, Canvas& canvas)
 {
     // The walls: rings in alternating greys, narrower towards the floor as they go deeper.
     for (const Design::Ring& ring : design.Rings)
-        canvas.Rect(Square(design, ring.Low), ring.Colour, ring.Outlined);
+        canvas.Rect(Square(design, ring.Low), ring.Color, ring.Outlined);
 
     // The corners of the pit, from the rim down to the floor.
     const qreal rim = design.Rings.front().Low;

@@ -32,7 +32,7 @@ void PaintArrow(QPainter& painter, qreal degrees)
 }
 
 // A ring open at the bottom whose head sits at its lower-left end; mirrored for the other one.
-void PaintRing(QPainter& painter, const QColor& colour, const QColor& shadow)
+void PaintRing(QPainter& painter, const QColor& color, const QColor& shadow)
 {
     const QPointF centre(7.5, 7.5);
     const qreal radius = 5;
@@ -62,7 +62,7 @@ void PaintRing(QPainter& painter, const QColor& colour, const QColor& shadow)
         painter.drawPath(wedge);
     };
     ringAt(QPointF(1, 1), shadow);
-    ringAt(QPointF(0, 0), colour);
+    ringAt(QPointF(0, 0), color);
 }
 
 void PaintCheckMark(QPainter& painter)

@@ -64,9 +64,9 @@ void DrawGrid::SetDefaultRowHeight(int height)
     UpdateScrollRanges();
 }
 
-void DrawGrid::SetFixedColor(const QColor& colour)
+void DrawGrid::SetFixedColor(const QColor& color)
 {
-    fixedColor_ = colour;
+    fixedColor_ = color;
     viewport()->update();
 }
 

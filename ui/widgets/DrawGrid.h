@@ -31,7 +31,7 @@ public:
     void SetDefaultRowHeight(int height);
 
     QColor FixedColor() const { return fixedColor_; }
-    void SetFixedColor(const QColor& colour);
+    void SetFixedColor(const QColor& color);
 
     // The current cell, which the keyboard moves.
     int Col() const { return col_; }
