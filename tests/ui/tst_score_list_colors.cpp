@@ -193,4 +193,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ScoreListColorsTest)
-#include "tst_score_list_colours.moc"
+#include "tst_score_list_colors.moc"
