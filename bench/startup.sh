@@ -15,11 +15,12 @@ xvfb_start
 for run in $(seq 1 "$runs"); do
   rm -f "$work/zanto3d.ini" "$work/trace"
   start=$(date +%s%N)
-  ZANTO_TRACE_FIRST_FRAME=1 "$work/zanto3d" 2>"$work/trace" &
+  QT_LOGGING_RULES="zanto.startup.debug=true" QT_MESSAGE_PATTERN="%{category}: %{message}" \
+    "$work/zanto3d" 2>"$work/trace" &
   pid=$!
   frame=
   for i in $(seq 1 2000); do
-    if grep -q "first frame" "$work/trace" 2>/dev/null; then frame=$(date +%s%N); break; fi
+    if grep -q "^zanto.startup: first frame$" "$work/trace" 2>/dev/null; then frame=$(date +%s%N); break; fi
     sleep 0.001
   done
   sleep 0.5

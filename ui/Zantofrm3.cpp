@@ -4,10 +4,14 @@
 
 #include "AlignLayout.h"
 #include "FormFonts.h"
+#include "Guarded.h"
 #include "HighScores.h"
+#include "KeyCommands.h"
+#include "KeyPreview.h"
 #include "NamePromptDialog.h"
 #include "PanelDrag.h"
 #include "Picking.h"
+#include "ScoreView.h"
 #include "Settings.h"
 #include "SpeedButtonPictures.h"
 #include "VirtualKeys.h"
@@ -15,9 +19,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHideEvent>
-#include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -26,9 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 namespace zanto {
@@ -45,19 +46,13 @@ void SetTick(QAction* item, bool on)
     item->setChecked(on);
 }
 
-// The keys that move and turn the piece; the digits are those of the main row.
-constexpr std::array<std::pair<uint16_t, PieceCode>, 10> KeyCommands{{
-    {vk::Prior, PieceCode::TurnCounterclockwise},
-    {vk::Next, PieceCode::TurnClockwise},
-    {vk::Left, PieceCode::Left},
-    {vk::Digit0 + 4, PieceCode::Left},
-    {vk::Up, PieceCode::Up},
-    {vk::Digit0 + 8, PieceCode::Up},
-    {vk::Right, PieceCode::Right},
-    {vk::Digit0 + 6, PieceCode::Right},
-    {vk::Down, PieceCode::Down},
-    {vk::Digit0 + 2, PieceCode::Down},
-}};
+// What bench/startup.sh and the Wayland test wait for: "zanto.startup: first frame" on
+// standard error once the pit has been painted, with QT_LOGGING_RULES=zanto.startup.debug=true.
+const QLoggingCategory& StartupLog()
+{
+    static const QLoggingCategory category("zanto.startup", QtInfoMsg);
+    return category;
+}
 
 int32_t TagOf(const QObject* sender)
 {
@@ -112,6 +107,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
                                               "rechte und mittlere Maustaste drehen ihn"));
     ui_->ScoreGrid->setAccessibleName(QStringLiteral("Liste der Besten"));
     ui_->ScoreGrid->setToolTip(QStringLiteral("Liste der Besten: Platz, Punkte, Name, Zeit und Level"));
+    scoreView_ = std::make_unique<ScoreView>(*ui_->ScoreGrid);
     // What each cell shows; the empty corner above the ranks is named for the ear only.
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
         if (col == 0 && row == 0)
@@ -122,9 +118,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     // The design places the client area at 540 x 440 below the menu bar.
     resize(540, 440 + ui_->MainMenu1->sizeHint().height());
 
-    const QString platform = QGuiApplication::platformName();
-    scanCodesAreXkb_ = platform.startsWith(QLatin1String("xcb")) || platform.startsWith(QLatin1String("wayland"));
-    traceFirstFrame_ = qEnvironmentVariable("ZANTO_TRACE_FIRST_FRAME") == QLatin1String("1");
+    traceFirstFrame_ = StartupLog().isDebugEnabled();
 
     BindEvents();
     FormCreate(this);
@@ -132,29 +126,35 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
 
 TForm2::~TForm2()
 {
+    qApp->removeEventFilter(keyPreview_);
     qApp->removeEventFilter(this);
     // Destroying the window hides it first, so the settings are written before they go.
     if (shown_ && !hidden_)
-        FormHide(this);
+        Guard([this] { FormHide(this); });
     FormDestroy(this);
 }
 
+// Every handler is entered through Guard.
 void TForm2::BindEvents()
 {
-    qApp->installEventFilter(this); // key preview, and the play area's resizes
+    const KeyPreviewParts keyParts{this, ui_->MainMenu1, ui_->ScorePanel, ui_->ScoreGrid};
+    keyPreview_ = new KeyPreview(
+        keyParts, [this] { return state_.Running; },
+        [this](uint16_t& key, Qt::KeyboardModifiers shift) { Guard([&] { FormKeyDown(this, key, shift); }); }, this);
+    qApp->installEventFilter(keyPreview_);
+    qApp->installEventFilter(this); // the play area's resizes, before its layout sees them
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
 
-    connect(ui_->PaintBox1, &PaintBox::Paint, this, [this] { PaintBox1Paint(ui_->PaintBox1); });
+    connect(ui_->PaintBox1, &PaintBox::Paint, this, [this] { Guard([this] { PaintBox1Paint(ui_->PaintBox1); }); });
     connect(ui_->PaintBox1, &PaintBox::MouseDown, this,
             [this](Qt::MouseButton button, ShiftState shift, int x, int y) {
-                PaintBox1MouseDown(ui_->PaintBox1, button, shift, x, y);
+                Guard([&] { PaintBox1MouseDown(ui_->PaintBox1, button, shift, x, y); });
             });
     connect(ui_->PaintBox1, &PaintBox::FramePainted, this, [this] {
         if (!traceFirstFrame_)
             return;
         traceFirstFrame_ = false;
-        std::fputs("first frame\n", stderr);
-        std::fflush(stderr);
+        qCDebug(StartupLog, "first frame");
     });
     // The control panel is dragged from its own surface or a group's, and dropped on the pit.
     auto* dragSource = new PanelDragSource(this);
@@ -165,17 +165,20 @@ void TForm2::BindEvents()
         ui_->PaintBox1,
         [this](QObject* source, QPoint at) {
             bool accept = false;
-            PaintBox1DragOver(ui_->PaintBox1, source, at.x(), at.y(), accept);
+            Guard([&] { PaintBox1DragOver(ui_->PaintBox1, source, at.x(), at.y(), accept); });
             return accept;
         },
-        [this](QObject* source, QPoint at) { PaintBox1DragDrop(ui_->PaintBox1, source, at.x(), at.y()); });
+        [this](QObject* source, QPoint at) {
+            Guard([&] { PaintBox1DragDrop(ui_->PaintBox1, source, at.x(), at.y()); });
+        });
 
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(Timer1); }); });
 
     for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
                                 ui_->SpeedButton5, ui_->SpeedButton7})
-        connect(button, &QToolButton::clicked, this, [this, button] { MoveButtonClick(button); });
-    connect(ui_->SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(ui_->SpeedButton6); });
+        connect(button, &QToolButton::clicked, this, [this, button] { Guard([&] { MoveButtonClick(button); }); });
+    connect(ui_->SpeedButton6, &QToolButton::clicked, this,
+            [this] { Guard([this] { SpeedButton6Click(ui_->SpeedButton6); }); });
 
     // Every tick in the menus is set by the program; the toolkit's own flip on a click of a
     // checkable item is undone before the handler runs.
@@ -183,7 +186,7 @@ void TForm2::BindEvents()
         connect(item, &QAction::triggered, this, [this, item, handler] {
             if (item->isCheckable())
                 item->setChecked(!item->isChecked());
-            (this->*handler)(item);
+            Guard([&] { (this->*handler)(item); });
         });
     };
     bind(ui_->NeuesSpiel1, &TForm2::NeuesSpiel1Click);
@@ -199,9 +202,24 @@ void TForm2::BindEvents()
         bind(item, &TForm2::SpeedClick);
 
     connect(ui_->ScoreGrid, &DrawGrid::DrawCell, this, [this](int col, int row, QRect rect, QPainter* canvas) {
-        ScoreGridDrawCell(ui_->ScoreGrid, col, row, rect, canvas);
+        Guard([&] { ScoreGridDrawCell(ui_->ScoreGrid, col, row, rect, canvas); });
     });
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui_->Button1); });
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(ui_->Button1); }); });
+}
+
+template <typename Handler>
+void TForm2::Guard(Handler&& handler)
+{
+    if (!Guarded(std::forward<Handler>(handler)))
+        HandlerFailed();
+}
+
+// A handler stopped half-way, and the game it left may throw again at the next step: the game
+// ends where it stands, with the timer stopped and no entry in the list, and the settings
+// menu is open again. The window goes on; a new game starts from a cleared pit.
+void TForm2::HandlerFailed()
+{
+    rules_.StopGame();
 }
 
 // Start-up and shutdown
@@ -263,9 +281,11 @@ void TForm2::showEvent(QShowEvent* event)
     if (!event->spontaneous() && !shown_) {
         shown_ = true;
         if (QWindow* window = windowHandle())
-            connect(window, &QWindow::screenChanged, this, &TForm2::FollowScreen);
-        FollowScreen();
-        FormShow(this);
+            connect(window, &QWindow::screenChanged, this, [this] { Guard([this] { FollowScreen(); }); });
+        Guard([this] {
+            FollowScreen();
+            FormShow(this);
+        });
     }
 }
 
@@ -274,7 +294,7 @@ void TForm2::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     // Minimising hides the window spontaneously; closing hides it for good.
     if (!event->spontaneous() && shown_ && !hidden_)
-        FormHide(this);
+        Guard([this] { FormHide(this); });
 }
 
 // CreationHooks
@@ -314,79 +334,9 @@ void TForm2::LayoutBoard()
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if (key.key() == Qt::Key_Escape)
-            WatchMenuEscape(watched);
-        return PreviewKey(watched, key);
-    }
     if (event->type() == QEvent::Resize && watched == ui_->Panel2)
-        Panel2Resize(ui_->Panel2);
+        Guard([this] { Panel2Resize(ui_->Panel2); });
     return false;
-}
-
-// Escape in one of the menu bar's menus leaves the bar in its keyboard mode, holding the keys,
-// with nothing highlighted where the menu was opened with the mouse. A falling piece does not
-// wait: however the menu was opened, once it has closed the keys go back to the game.
-void TForm2::WatchMenuEscape(QObject* receiver)
-{
-    auto* menu = qobject_cast<QMenu*>(receiver);
-    if (menu == nullptr || !ui_->MainMenu1->actions().contains(menu->menuAction()))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        QMenuBar* bar = ui_->MainMenu1;
-        if (QApplication::activePopupWidget() != nullptr || !bar->hasFocus())
-            return;
-        bar->setActiveAction(nullptr);
-        RestoreKeyboardFocus();
-    });
-}
-
-// The list's grid while the list is shown, else the window itself: never a hidden control.
-void TForm2::RestoreKeyboardFocus()
-{
-    if (!ui_->ScorePanel->isHidden())
-        ui_->ScoreGrid->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
-}
-
-// Every key press for this window reaches FormKeyDown once, before the control with the
-// focus. The press is delivered to the focus widget first and then, if it ignores it, to its
-// parents; only that first delivery counts. Returns whether the press goes no further.
-bool TForm2::PreviewKey(QObject* receiver, const QKeyEvent& event)
-{
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || widget->window() != this)
-        return false;
-    QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
-    if (widget != first)
-        return false;
-    bool staleMenuFocus = false;
-    if (auto* bar = qobject_cast<QMenuBar*>(widget)) {
-        if (bar->activeAction() != nullptr)
-            return false; // the keys walk the menu bar
-        // Walking the bar with Alt took the focus, and with no control to hand it back to, the
-        // bar kept it: the key belongs to the window, and a plain letter must not open a menu.
-        bar->clearFocus();
-        staleMenuFocus = true;
-    }
-    uint16_t key = VirtualKeyOf(event, scanCodesAreXkb_);
-    FormKeyDown(this, key, event.modifiers());
-    // The key hid the list and moved the focus: delivered on, it would reach the window as
-    // a first delivery once more.
-    if (focusWidget() != first && first != this)
-        return true;
-    // The list's grid walks its cells with the same keys that steer the piece; while a game
-    // is in progress they are the game's alone.
-    if (widget == ui_->ScoreGrid && state_.Running && IsGameKey(key))
-        return true;
-    return staleMenuFocus;
-}
-
-bool TForm2::IsGameKey(uint16_t key)
-{
-    return std::any_of(KeyCommands.begin(), KeyCommands.end(), [key](const auto& entry) { return entry.first == key; });
 }
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
@@ -571,36 +521,12 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
 {
     if (!settings_ || canvas == nullptr)
         return;
-    const bool fixed = col < DrawGrid::FixedCols || row < DrawGrid::FixedRows;
-    cell_ = CellCanvas{canvas, rect, fixed ? ui_->ScoreGrid->FixedColor() : ui_->ScoreGrid->palette().color(QPalette::Base),
-                       QColor(0, 0, 0)};
-    const ScoreCell content = ScoreGridCell(*settings_, state_.NewRank, col, row);
-    // The new entry stands out in red.
-    cell_.TextColor = content.NewEntry ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    // Black on a dark colour scheme's background cannot be read; the red row and the lime
-    // cells keep their colours.
-    if (!fixed && !content.NewEntry)
-        cell_.TextColor = ReadableTextColor(cell_.TextColor, cell_.Background,
-                                              ui_->ScoreGrid->palette().color(QPalette::Text));
-    DrawCellText(content.Text, content.Alignment);
-    cell_ = CellCanvas{};
+    scoreView_->DrawCell(*settings_, state_.NewRank, col, row, rect, *canvas);
 }
 
-void TForm2::DrawCellText(const QString& stored, CellAlignment alignment)
+void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
 {
-    if (cell_.Canvas == nullptr || stored.isEmpty())
-        return;
-    const QString text = CellVisibleText(stored, cell_.Rect.width(), alignment);
-    QPainter& canvas = *cell_.Canvas;
-    canvas.setFont(ui_->ScoreGrid->font());
-    const QFontMetrics metrics(canvas.font());
-    const int x = CellTextX(cell_.Rect.left(), cell_.Rect.width(), metrics.horizontalAdvance(text), alignment);
-    const int y = cell_.Rect.top() + 2;
-    canvas.setClipRect(cell_.Rect);
-    canvas.setPen(cell_.TextColor);
-    canvas.setBackgroundMode(Qt::OpaqueMode);
-    canvas.setBackground(cell_.Background);
-    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
+    scoreView_->DrawCellText(text, alignment);
 }
 
 void TForm2::Button1Click(QObject*)

@@ -29,8 +29,10 @@ class TForm2;
 namespace zanto {
 
 class AlignLayout;
+class KeyPreview;
 class NamePrompt;
 class NamePromptDialog;
+class ScoreView;
 class Settings;
 
 // The main window, Form2: it owns the game for the whole run and is where the rules, the pit
@@ -47,16 +49,9 @@ public:
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
 
-    QTimer* Timer1 = nullptr;
+    // What the tests look at and replace inside the window; defined in their own header.
+    struct TestAccess;
 
-    GameState& State() { return state_; }
-    GameRules& Rules() { return rules_; }
-    Settings& SettingsList() { return *settings_; }
-    const ControlPanelParts& PanelParts() const { return panelParts_; }
-    const PitRenderer* Renderer() const { return renderer_.get(); }
-
-    // The name prompt after a game; the window's own dialog unless one is given (tests).
-    void SetNamePrompt(NamePrompt* prompt) { namePrompt_ = prompt; }
     // The about box "&Info" shows; made by the entry routine right after this window.
     void SetAboutBox(QDialog* aboutBox) { aboutBox_ = aboutBox; }
 
@@ -122,25 +117,17 @@ protected:
 
 private:
     void BindEvents();
+    template <typename Handler>
+    void Guard(Handler&& handler);
+    void HandlerFailed();
     void FollowScreen();
     void BoardSettingChosen();
     GameSettings CurrentSettings() const;
     bool PitSeen() const; // not minimised, not unmapped
-    bool PreviewKey(QObject* receiver, const QKeyEvent& event);
-    static bool IsGameKey(uint16_t key);
-    void WatchMenuEscape(QObject* receiver);
-    void RestoreKeyboardFocus();
     void ShowNewRankRow();
 
-    // The cell ScoreGridDrawCell is painting, for DrawCellText.
-    struct CellCanvas {
-        QPainter* Canvas = nullptr;
-        QRect Rect;
-        QColor Background;
-        QColor TextColor;
-    };
-
     std::unique_ptr<Ui::TForm2> ui_;
+    QTimer* Timer1 = nullptr;
     SettingsStore settingsFile_;
     RunChanges changes_; // what this run did to the list, for a save after another copy's
 
@@ -159,13 +146,13 @@ private:
     NamePrompt* namePrompt_ = nullptr;
     QDialog* aboutBox_ = nullptr;
     NamePromptDialog* ownPrompt_ = nullptr;
-    CellCanvas cell_;
+    KeyPreview* keyPreview_ = nullptr;
+    std::unique_ptr<ScoreView> scoreView_;
 
     bool shown_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
     bool quitting_ = false;
-    bool scanCodesAreXkb_ = false;
     bool traceFirstFrame_ = false;
 };
 

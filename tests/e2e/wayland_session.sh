@@ -31,15 +31,16 @@ cp "$program" "$work/zanto3d"
 # A setting the program must carry through, so the file is known to be written, not kept.
 printf 'Deep=12\r\n' > "$work/zanto3d.ini"
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-  ZANTO_TRACE_FIRST_FRAME=1 "$work/zanto3d" 2>"$work/stderr" &
+  QT_LOGGING_RULES="zanto.startup.debug=true" QT_MESSAGE_PATTERN="%{category}: %{message}" \
+  "$work/zanto3d" 2>"$work/stderr" &
 app_pid=$!
 
 for i in $(seq 1 400); do
-  grep -q '^first frame$' "$work/stderr" && break
+  grep -q '^zanto.startup: first frame$' "$work/stderr" && break
   kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "program ended before its first frame"; }
   sleep 0.05
 done
-grep -q '^first frame$' "$work/stderr" || { cat "$work/stderr" >&2; fail "no first frame within 20 s"; }
+grep -q '^zanto.startup: first frame$' "$work/stderr" || { cat "$work/stderr" >&2; fail "no first frame within 20 s"; }
 
 kill -TERM "$app_pid"
 for i in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done

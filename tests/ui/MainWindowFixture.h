@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTestAccess.h"
 #include "HighScores.h"
 #include "Zantofrm3.h"
 
@@ -56,7 +57,7 @@ protected:
     TForm2& Start()
     {
         form_ = std::make_unique<TForm2>(ini_);
-        form_->SetNamePrompt(&prompt_);
+        Access::SetNamePrompt(*form_, &prompt_);
         form_->show();
         form_->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(form_.get())); }();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 using zanto::TForm2;
+using zanto::test::Access;
 using zanto::ZantoApplication;
 
 namespace {
@@ -74,21 +75,21 @@ private Q_SLOTS:
         TForm2& form = StartWithSession();
         ChooseFieldCount(form, 9);
         form.NeuesSpiel1Click(nullptr);
-        QVERIFY(form.State().Running);
+        QVERIFY(Access::State(form).Running);
 
         Checkpoint();
         QCOMPARE(IniLines(), (QStringList{QStringLiteral("Deep=12"), QStringLiteral("; a remark"),
                                           QStringLiteral("P1Align=3"), QStringLiteral("FieldCount=9"),
                                           QStringLiteral("Speed=1000")}));
         QVERIFY(form.isVisible());
-        QVERIFY(form.State().Running);
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(Access::State(form).Running);
+        QVERIFY(Access::Timer1(form)->isActive());
         QCOMPARE(prompt_.Asked, 0);
 
         // The game really goes on: it still ticks, and a later checkpoint saves again.
-        const int32_t layer = form.State().PieceLayer;
-        form.Timer1Timer(form.Timer1);
-        QVERIFY(form.State().PieceLayer != layer || form.State().Score > 0);
+        const int32_t layer = Access::State(form).PieceLayer;
+        form.Timer1Timer(Access::Timer1(form));
+        QVERIFY(Access::State(form).PieceLayer != layer || Access::State(form).Score > 0);
         form.Pause1Click(nullptr);
         ChooseFieldCount(form, 9); // disabled during a game: changes nothing
         form.Pause1Click(nullptr);

@@ -29,6 +29,7 @@
 using zanto::GameState;
 using zanto::ShiftState;
 using zanto::TForm2;
+using zanto::test::Access;
 
 namespace {
 
@@ -92,7 +93,7 @@ private:
     // Where a press on the paint box hits the column (x, y) as it stands.
     QPoint ColumnPoint(int32_t x, int32_t y) const
     {
-        const GameState& s = form_->State();
+        const GameState& s = Access::State(*form_);
         zanto::CubeCorners corners;
         zanto::PlaceCube(corners, s.FieldCount, x, y, zanto::ColumnTop(s, x, y));
         const auto projection = zanto::Projection::Of(s);
@@ -106,9 +107,9 @@ private:
     {
         if (newGame)
             form_->NeuesSpiel1Click(nullptr);
-        for (int i = 0; i < 200 && form_->State().Running; ++i)
+        for (int i = 0; i < 200 && Access::State(*form_).Running; ++i)
             form_->SpeedButton6Click(nullptr);
-        QVERIFY(!form_->State().Running);
+        QVERIFY(!Access::State(*form_).Running);
     }
 
 private Q_SLOTS:
@@ -152,7 +153,7 @@ private Q_SLOTS:
         if (!file.isEmpty())
             WriteIni(file);
         TForm2& form = Start();
-        const GameState& s = form.State();
+        const GameState& s = Access::State(form);
         QCOMPARE(s.FieldCount, fieldCount);
         QCOMPARE(s.Deep, deep);
         QCOMPARE(s.Speed, speed);
@@ -204,8 +205,8 @@ private Q_SLOTS:
         }
         // The board square follows the play area.
         const zanto::BoardLayout layout = zanto::ComputeBoardLayout(panel2->width(), panel2->height(), 5);
-        QCOMPARE(form.State().CellSize, layout.CellSize);
-        QCOMPARE(form.State().BoardRect, layout.BoardRect);
+        QCOMPARE(Access::State(form).CellSize, layout.CellSize);
+        QCOMPARE(Access::State(form).BoardRect, layout.BoardRect);
         QVERIFY(Get<QWidget>("LbSpeed")->geometry().top() >= Get<QWidget>("Panel4")->height());
     }
 
@@ -234,16 +235,16 @@ private Q_SLOTS:
         QFETCH(int, deep);
         QFETCH(int, speed);
         TForm2& form = Start();
-        const int wallsBefore = form.Renderer()->WallsRebuilds();
+        const int wallsBefore = Access::Renderer(form)->WallsRebuilds();
         auto* action = form.findChild<QAction*>(item);
         QVERIFY(action != nullptr);
         action->trigger();
-        QCOMPARE(form.State().FieldCount, fieldCount);
-        QCOMPARE(form.State().Deep, deep);
-        QCOMPARE(form.State().Speed, speed);
+        QCOMPARE(Access::State(form).FieldCount, fieldCount);
+        QCOMPARE(Access::State(form).Deep, deep);
+        QCOMPARE(Access::State(form).Speed, speed);
         const bool speedItem = speed != 1000 || item == QLatin1String("mittel1");
         // A board or depth item lays the pit out again and repaints it at once.
-        QCOMPARE(form.Renderer()->WallsRebuilds() > wallsBefore, !speedItem);
+        QCOMPARE(Access::Renderer(form)->WallsRebuilds() > wallsBefore, !speedItem);
         for (const char* menu : {"Felder1", "Tiefe1", "Geschwindigkeit1"})
             for (QAction* each : Get<QMenu>(menu)->actions()) {
                 const int value = each->property("tag").toInt();
@@ -299,24 +300,24 @@ private Q_SLOTS:
         WriteIni({"FieldCount=9"}); // room to move every way from the centre
         TForm2& form = Start();
         Key(Qt::Key_F2);
-        QVERIFY(form.State().Running);
+        QVERIFY(Access::State(form).Running);
         // Paused, so no tick moves the piece meanwhile; commands still act.
         Key(Qt::Key_F3);
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!Access::Timer1(form)->isActive());
 
         // A shape that every command changes.
-        form.State().Piece = zanto::PieceGrid{};
-        form.State().Piece[0][0] = form.State().Piece[1][0] = form.State().Piece[1][1] = 1;
-        form.Rules().UpdateOverlay();
+        Access::State(form).Piece = zanto::PieceGrid{};
+        Access::State(form).Piece[0][0] = Access::State(form).Piece[1][0] = Access::State(form).Piece[1][1] = 1;
+        Access::Rules(form).UpdateOverlay();
 
-        const GameState before = form.State();
+        const GameState before = Access::State(form);
         Key(key, Qt::KeyboardModifiers(modifiers));
-        const PieceView byKey = ViewOf(form.State());
+        const PieceView byKey = ViewOf(Access::State(form));
 
-        form.State() = before;
+        Access::State(form) = before;
         if (command != 0)
-            form.Rules().PieceCommand(command);
-        QCOMPARE(byKey, ViewOf(form.State()));
+            Access::Rules(form).PieceCommand(command);
+        QCOMPARE(byKey, ViewOf(Access::State(form)));
         if (command != 0)
             QVERIFY(byKey != ViewOf(before));
     }
@@ -327,12 +328,12 @@ private Q_SLOTS:
         TForm2& form = Start();
         Key(Qt::Key_F2);
         Key(Qt::Key_F3);
-        const int32_t x = form.State().PieceX;
+        const int32_t x = Access::State(form).PieceX;
         for (bool repeated : {false, true, true}) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), repeated);
             QApplication::sendEvent(form.focusWidget() != nullptr ? form.focusWidget() : &form, &press);
         }
-        QCOMPARE(form.State().PieceX, x - 3);
+        QCOMPARE(Access::State(form).PieceX, x - 3);
     }
 
     void keysSteerAgainOnceTheMenuBarIsLeft()
@@ -347,9 +348,9 @@ private Q_SLOTS:
         QTest::keyPress(form_->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(form_->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
         QVERIFY(bar->activeAction() != nullptr);
-        const int32_t x = form.State().PieceX;
+        const int32_t x = Access::State(form).PieceX;
         Key(Qt::Key_Left); // still walking the bar: the game does not see it
-        QCOMPARE(form.State().PieceX, x);
+        QCOMPARE(Access::State(form).PieceX, x);
         Key(Qt::Key_Escape);
         QCOMPARE(bar->activeAction(), nullptr);
 
@@ -358,21 +359,21 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(!spiel->isVisible());
         Key(Qt::Key_Left);
-        QCOMPARE(form.State().PieceX, x - 1);
-        const int32_t score = form.State().Score;
+        QCOMPARE(Access::State(form).PieceX, x - 1);
+        const int32_t score = Access::State(form).Score;
         Key(Qt::Key_Return);
-        QVERIFY(form.State().Score > score);
+        QVERIFY(Access::State(form).Score > score);
 
         // A menu command chosen by its letters leaves the keys with the game as well.
         QTest::keyClick(form_->windowHandle(), Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY(spiel->isVisible());
         QTest::keyClick(spiel->windowHandle(), Qt::Key_P); // &Pause: resumes
         QTRY_VERIFY(!spiel->isVisible());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(Access::Timer1(form)->isActive());
         Key(Qt::Key_F3);
-        const int32_t x2 = form.State().PieceX;
+        const int32_t x2 = Access::State(form).PieceX;
         Key(Qt::Key_Right);
-        QCOMPARE(form.State().PieceX, x2 + 1);
+        QCOMPARE(Access::State(form).PieceX, x2 + 1);
     }
 
     // A menu opened with the mouse and closed with Escape hands the keys back to the game.
@@ -390,13 +391,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!spiel->isVisible());
         QTest::qWait(20);
 
-        const int32_t x = form.State().PieceX;
+        const int32_t x = Access::State(form).PieceX;
         Key(Qt::Key_Left);
-        QCOMPARE(form.State().PieceX, x - 1);
+        QCOMPARE(Access::State(form).PieceX, x - 1);
         QCOMPARE(bar->activeAction(), nullptr);
         QVERIFY(!bar->hasFocus());
         Key(Qt::Key_Right);
-        QCOMPARE(form.State().PieceX, x);
+        QCOMPARE(Access::State(form).PieceX, x);
     }
 
     // Tab in the list reaches "Liste löschen"; a new game hides the list, and the button must
@@ -435,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &form);
 
         Key(Qt::Key_Space);
-        QCOMPARE(form.SettingsList().ReadString(QStringLiteral("slName1")), QStringLiteral("Anna"));
+        QCOMPARE(Access::SettingsList(form).ReadString(QStringLiteral("slName1")), QStringLiteral("Anna"));
     }
 
     // The list opens with the new entry's row in view, scrolled to it when it lies below the
@@ -472,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(grid->TopRow(), topRow);
         PlayToGameOver(false);
         // Either game may have scored more: the second entry is at one of the two ranks.
-        const int rank = form.State().NewRank;
+        const int rank = Access::State(form).NewRank;
         QVERIFY(rank == higherRanks + 1 || rank == higherRanks + 2);
         QVERIFY(ListShown());
 
@@ -500,19 +501,19 @@ private Q_SLOTS:
 
         Key(Qt::Key_F2);
         QVERIFY(!ListShown());
-        const int32_t score = form.State().Score;
+        const int32_t score = Access::State(form).Score;
         Key(Qt::Key_Return);
-        QVERIFY(form.State().Score > score);
-        QCOMPARE(form.State().PieceLayer, 0); // the next piece
+        QVERIFY(Access::State(form).Score > score);
+        QCOMPARE(Access::State(form).PieceLayer, 0); // the next piece
         QVERIFY(!ListShown());
 
         // Opening the list pauses the game; Enter still drops and the list stays.
         form.findChild<QAction*>(QStringLiteral("Punkteliste1"))->trigger();
         QVERIFY(ListShown());
-        QVERIFY(!form.Timer1->isActive());
-        const int32_t paused = form.State().Score;
+        QVERIFY(!Access::Timer1(form)->isActive());
+        const int32_t paused = Access::State(form).Score;
         Key(Qt::Key_Return);
-        QVERIFY(form.State().Score > paused);
+        QVERIFY(Access::State(form).Score > paused);
         QVERIFY(ListShown());
     }
 
@@ -525,32 +526,32 @@ private Q_SLOTS:
         Key(Qt::Key_F3); // no game: nothing, and no tick either
         QVERIFY(!pause->isChecked());
         QVERIFY(!pause->isCheckable()); // nor an empty box where a tick could go
-        QVERIFY(!form.State().Running);
+        QVERIFY(!Access::State(form).Running);
 
         Key(Qt::Key_F2);
-        QVERIFY(form.State().Running);
-        QVERIFY(form.Timer1->isActive());
-        QCOMPARE(form.Timer1->interval(), 1000);
+        QVERIFY(Access::State(form).Running);
+        QVERIFY(Access::Timer1(form)->isActive());
+        QCOMPARE(Access::Timer1(form)->interval(), 1000);
         QVERIFY(!einstellungen->isEnabled());
 
         Key(Qt::Key_F3);
         QVERIFY(pause->isChecked());
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!Access::Timer1(form)->isActive());
         QVERIFY(!einstellungen->isEnabled());
 
         pause->trigger();
         QVERIFY(!pause->isChecked());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(Access::Timer1(form)->isActive());
 
         Key(Qt::Key_F3);
         Key(Qt::Key_F2); // a new game during a pause runs and clears the tick
         QVERIFY(!pause->isChecked());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(Access::Timer1(form)->isActive());
 
         Key(Qt::Key_F3);
         PlayToGameOver(false); // drops end the paused game
         QVERIFY(einstellungen->isEnabled());
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!Access::Timer1(form)->isActive());
         QVERIFY(pause->isChecked()); // the end leaves the tick as it was
     }
 
@@ -559,8 +560,8 @@ private Q_SLOTS:
         WriteIni({"Speed=1"});
         TForm2& form = Start();
         prompt_.OnAsk = [&] {
-            prompt_.RunningWhenAsked = form.State().Running;
-            prompt_.TimerWhenAsked = form.Timer1->isActive();
+            prompt_.RunningWhenAsked = Access::State(form).Running;
+            prompt_.TimerWhenAsked = Access::Timer1(form)->isActive();
         };
         Key(Qt::Key_F2);
         QTRY_COMPARE_WITH_TIMEOUT(prompt_.Asked.size(), 1, 20000);
@@ -568,8 +569,8 @@ private Q_SLOTS:
         QVERIFY(!prompt_.RunningWhenAsked);
         QVERIFY(!prompt_.TimerWhenAsked);
 
-        const GameState& s = form.State();
-        zanto::Settings& list = form.SettingsList();
+        const GameState& s = Access::State(form);
+        zanto::Settings& list = Access::SettingsList(form);
         QCOMPARE(s.NewRank, 1);
         QCOMPARE(list.ReadString(QStringLiteral("slName1")), QStringLiteral("Tester"));
         QCOMPARE(list.ReadInteger(QStringLiteral("slScore1"), -1), s.Score);
@@ -596,10 +597,10 @@ private Q_SLOTS:
         TForm2& form = Start();
         prompt_.Answer = QStringLiteral("Bert");
         PlayToGameOver(); // a few points: rank 2 under Anna
-        QCOMPARE(form.State().NewRank, 2);
+        QCOMPARE(Access::State(form).NewRank, 2);
         QCOMPARE(prompt_.Asked, QStringList{QString()});
 
-        const zanto::Settings& list = form.SettingsList();
+        const zanto::Settings& list = Access::SettingsList(form);
         QCOMPARE(zanto::ScoreGridCell(list, 2, 0, 5).Text, QStringLiteral("5"));
         QCOMPARE(zanto::ScoreGridCell(list, 2, 2, 1).Text, QStringLiteral("Anna"));
         QCOMPARE(zanto::ScoreGridCell(list, 2, 2, 2).Text, QStringLiteral("Bert"));
@@ -625,7 +626,7 @@ private Q_SLOTS:
         QVERIFY(!redIn(grid->CellRect(2, 1)));
 
         QTest::mouseClick(Get<QPushButton>("Button1"), Qt::LeftButton);
-        QCOMPARE(form.State().NewRank, -1);
+        QCOMPARE(Access::State(form).NewRank, -1);
         for (const QString& line : list.Lines())
             QVERIFY2(!line.startsWith(QLatin1String("sl")), qPrintable(line));
         QVERIFY(list.Lines().contains(QStringLiteral("Remark without equals")));
@@ -693,7 +694,7 @@ private Q_SLOTS:
         form.Punkteliste1Click(nullptr);
         auto* grid = Get<zanto::DrawGrid>("ScoreGrid");
         const QImage cut = grid->viewport()->grab().toImage();
-        form.SettingsList().WriteString(QStringLiteral("slName1"), huge);
+        Access::SettingsList(form).WriteString(QStringLiteral("slName1"), huge);
         QCOMPARE(grid->viewport()->grab().toImage(), cut);
     }
 
@@ -704,20 +705,20 @@ private Q_SLOTS:
         auto* pause = form.findChild<QAction*>(QStringLiteral("Pause1"));
         list->trigger(); // no game: only shown
         QVERIFY(ListShown());
-        QVERIFY(!form.State().Running);
+        QVERIFY(!Access::State(form).Running);
 
         Key(Qt::Key_F2);
         QVERIFY(!ListShown());
         list->trigger();
         QVERIFY(ListShown());
-        QVERIFY(form.State().Running);
+        QVERIFY(Access::State(form).Running);
         QVERIFY(pause->isChecked());
         list->trigger();
         QVERIFY(pause->isChecked());
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!Access::Timer1(form)->isActive());
         Key(Qt::Key_F3); // resuming hides the list
         QVERIFY(!ListShown());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(Access::Timer1(form)->isActive());
     }
 
     void mousePressesFollowTheButtonState()
@@ -726,80 +727,80 @@ private Q_SLOTS:
         TForm2& form = Start();
         auto* box = Get<zanto::PaintBox>("PaintBox1");
         const QPoint beside(2, box->height() / 2);
-        QVERIFY(beside.x() < form.State().BoardRect.Left);
+        QVERIFY(beside.x() < Access::State(form).BoardRect.Left);
 
         // Between games nothing.
-        const PieceView idle = ViewOf(form.State());
+        const PieceView idle = ViewOf(Access::State(form));
         QTest::mouseClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
         QTest::mouseClick(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
-        QCOMPARE(ViewOf(form.State()), idle);
+        QCOMPARE(ViewOf(Access::State(form)), idle);
 
         Key(Qt::Key_F2);
         Key(Qt::Key_F3);
-        form.State().Piece = zanto::PieceGrid{};
-        form.State().Piece[0][0] = form.State().Piece[1][0] = form.State().Piece[1][1] = 1;
-        form.Rules().UpdateOverlay();
+        Access::State(form).Piece = zanto::PieceGrid{};
+        Access::State(form).Piece[0][0] = Access::State(form).Piece[1][0] = Access::State(form).Piece[1][1] = 1;
+        Access::Rules(form).UpdateOverlay();
         auto expect = [&](const GameState& before, const std::function<void()>& rules) {
-            const PieceView seen = ViewOf(form.State());
-            form.State() = before;
+            const PieceView seen = ViewOf(Access::State(form));
+            Access::State(form) = before;
             rules();
-            QCOMPARE(seen, ViewOf(form.State()));
+            QCOMPARE(seen, ViewOf(Access::State(form)));
         };
 
         // The right button over the left one turns.
-        GameState before = form.State();
+        GameState before = Access::State(form);
         QTest::mousePress(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
         QTest::mousePress(box, Qt::RightButton, {}, ColumnPoint(1, 1));
         QTest::mouseRelease(box, Qt::RightButton, {}, ColumnPoint(1, 1));
         QTest::mouseRelease(box, Qt::LeftButton, {}, ColumnPoint(1, 1));
         expect(before, [&] {
-            form.State().PieceX = 1;
-            form.State().PieceY = 1;
-            form.Rules().ClampPiece();
-            form.Rules().UpdateOverlay();
-            form.Rules().PieceCommand(5);
+            Access::State(form).PieceX = 1;
+            Access::State(form).PieceY = 1;
+            Access::Rules(form).ClampPiece();
+            Access::Rules(form).UpdateOverlay();
+            Access::Rules(form).PieceCommand(5);
         });
 
         // A right double click turns twice, a middle one the other way twice.
-        before = form.State();
+        before = Access::State(form);
         QTest::mouseClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
         QTest::mouseDClick(box, Qt::RightButton, {}, ColumnPoint(4, 4));
         QTest::mouseRelease(box, Qt::RightButton, {}, ColumnPoint(4, 4));
         expect(before, [&] {
-            form.Rules().PieceCommand(5);
-            form.Rules().PieceCommand(5);
+            Access::Rules(form).PieceCommand(5);
+            Access::Rules(form).PieceCommand(5);
         });
-        before = form.State();
+        before = Access::State(form);
         QTest::mouseClick(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
         QTest::mouseDClick(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
         QTest::mouseRelease(box, Qt::MiddleButton, {}, ColumnPoint(4, 4));
         expect(before, [&] {
-            form.Rules().PieceCommand(6);
-            form.Rules().PieceCommand(6);
+            Access::Rules(form).PieceCommand(6);
+            Access::Rules(form).PieceCommand(6);
         });
 
         // Beside the square nothing, not even a drop.
-        before = form.State();
+        before = Access::State(form);
         QTest::mouseClick(box, Qt::LeftButton, {}, beside);
         QTest::mouseDClick(box, Qt::LeftButton, {}, beside);
         QTest::mouseRelease(box, Qt::LeftButton, {}, beside);
-        QCOMPARE(ViewOf(form.State()), ViewOf(before));
+        QCOMPARE(ViewOf(Access::State(form)), ViewOf(before));
 
         // A left click moves to the cell (clamped), the double click drops.
         QTest::mouseClick(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
-        QCOMPARE(form.State().PieceY, 0);
-        QVERIFY(form.State().PieceX > 4);
-        const int32_t score = form.State().Score;
+        QCOMPARE(Access::State(form).PieceY, 0);
+        QVERIFY(Access::State(form).PieceX > 4);
+        const int32_t score = Access::State(form).Score;
         QTest::mouseDClick(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
         QTest::mouseRelease(box, Qt::LeftButton, {}, ColumnPoint(8, 0));
-        QVERIFY(form.State().Score > score);
-        QCOMPARE(form.State().PieceLayer, 0);
+        QVERIFY(Access::State(form).Score > score);
+        QCOMPARE(Access::State(form).PieceLayer, 0);
 
         // No button of interest in the state: nothing.
-        before = form.State();
+        before = Access::State(form);
         form.PaintBox1MouseDown(box, Qt::BackButton, ShiftState{Qt::BackButton, {}, true}, ColumnPoint(1, 1).x(),
                                 ColumnPoint(1, 1).y());
-        QCOMPARE(ViewOf(form.State()), ViewOf(before));
+        QCOMPARE(ViewOf(Access::State(form)), ViewOf(before));
     }
 
     void speedButtonsGiveTheirTagsCommands_data()
@@ -828,21 +829,21 @@ private Q_SLOTS:
 
         Key(Qt::Key_F2);
         Key(Qt::Key_F3);
-        const GameState before = form.State();
+        const GameState before = Access::State(form);
         QTest::mousePress(speedButton, Qt::LeftButton);
-        QCOMPARE(ViewOf(form.State()), ViewOf(before)); // a speed button fires on release
+        QCOMPARE(ViewOf(Access::State(form)), ViewOf(before)); // a speed button fires on release
         QTest::mouseRelease(speedButton, Qt::LeftButton);
-        const GameState seen = form.State();
-        form.State() = before;
+        const GameState seen = Access::State(form);
+        Access::State(form) = before;
         if (command == 0) {
             // The next piece is drawn at random; the landing is what must match.
-            form.Rules().HardDrop();
-            QVERIFY(seen.Pit == form.State().Pit);
-            QCOMPARE(seen.Score, form.State().Score);
+            Access::Rules(form).HardDrop();
+            QVERIFY(seen.Pit == Access::State(form).Pit);
+            QCOMPARE(seen.Score, Access::State(form).Score);
             QVERIFY(seen.Score > before.Score);
         } else {
-            form.Rules().PieceCommand(command);
-            QCOMPARE(ViewOf(seen), ViewOf(form.State()));
+            Access::Rules(form).PieceCommand(command);
+            QCOMPARE(ViewOf(seen), ViewOf(Access::State(form)));
         }
     }
 
@@ -863,7 +864,7 @@ private Q_SLOTS:
         Key(Qt::Key_F2);
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         Key(Qt::Key_Return);
-        QVERIFY2(painted.count() >= form.State().Deep, qPrintable(QString::number(painted.count())));
+        QVERIFY2(painted.count() >= Access::State(form).Deep, qPrintable(QString::number(painted.count())));
     }
 
     // Two copies of the game on one file, each with an entry, closed one after the other:
@@ -875,16 +876,16 @@ private Q_SLOTS:
         FakePrompt secondPrompt;
         secondPrompt.Answer = QStringLiteral("Zweite");
         auto second = std::make_unique<TForm2>(ini_);
-        second->SetNamePrompt(&secondPrompt);
+        Access::SetNamePrompt(*second, &secondPrompt);
         second->show();
 
         prompt_.Answer = QStringLiteral("Erste");
         PlayToGameOver();
-        QCOMPARE(first.State().NewRank, 2);
+        QCOMPARE(Access::State(first).NewRank, 2);
         second->NeuesSpiel1Click(nullptr);
-        for (int i = 0; i < 200 && second->State().Running; ++i)
+        for (int i = 0; i < 200 && Access::State(*second).Running; ++i)
             second->SpeedButton6Click(nullptr);
-        QCOMPARE(second->State().NewRank, 2);
+        QCOMPARE(Access::State(*second).NewRank, 2);
         second->findChild<QAction*>(QStringLiteral("N9x91"))->trigger(); // a setting of its own
 
         first.close();
@@ -907,18 +908,18 @@ private Q_SLOTS:
         auto* box = Get<zanto::PaintBox>("PaintBox1");
         Key(Qt::Key_F2);
         Key(Qt::Key_F3); // paused: no tick comes in between
-        const int wholeFrames = form.Renderer()->WholeFrames();
+        const int wholeFrames = Access::Renderer(form)->WholeFrames();
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         Key(Qt::Key_Left);
         QCOMPARE(painted.count(), 1);
         const QRect area = painted.front().front().toRect();
-        const GameState& s = form.State();
+        const GameState& s = Access::State(form);
         const QRect square(s.BoardRect.Left, s.BoardRect.Top, s.BoardSize, s.BoardSize);
         QVERIFY(square.contains(area));
         QVERIFY2(area.width() * area.height() * 4 < s.BoardSize * s.BoardSize,
                  qPrintable(QStringLiteral("%1 x %2").arg(area.width()).arg(area.height())));
-        QCOMPARE(form.Renderer()->WholeFrames(), wholeFrames);
-        QCOMPARE(form.Renderer()->FrameBitmap(), form.Renderer()->PlainFrame());
+        QCOMPARE(Access::Renderer(form)->WholeFrames(), wholeFrames);
+        QCOMPARE(Access::Renderer(form)->FrameBitmap(), Access::Renderer(form)->PlainFrame());
     }
 
     void aMinimisedWindowBuildsNoFrameAndShowsTheRightOneAgain()
@@ -928,24 +929,24 @@ private Q_SLOTS:
         Key(Qt::Key_F2);
         form.showMinimized();
         QTRY_VERIFY(form.isMinimized());
-        const int built = form.Renderer()->FramesBuilt();
-        const int32_t layer = form.State().PieceLayer;
+        const int built = Access::Renderer(form)->FramesBuilt();
+        const int32_t layer = Access::State(form).PieceLayer;
         for (int i = 0; i < 3; ++i)
-            form.Timer1Timer(form.Timer1);
-        QCOMPARE(form.State().PieceLayer, layer + 3); // the game went on
-        QCOMPARE(form.Renderer()->FramesBuilt(), built);
+            form.Timer1Timer(Access::Timer1(form));
+        QCOMPARE(Access::State(form).PieceLayer, layer + 3); // the game went on
+        QCOMPARE(Access::Renderer(form)->FramesBuilt(), built);
 
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         form.showNormal();
         QTRY_VERIFY(!painted.isEmpty());
-        QVERIFY(form.Renderer()->FramesBuilt() > built);
-        QCOMPARE(form.Renderer()->FrameBitmap(), form.Renderer()->PlainFrame());
+        QVERIFY(Access::Renderer(form)->FramesBuilt() > built);
+        QCOMPARE(Access::Renderer(form)->FrameBitmap(), Access::Renderer(form)->PlainFrame());
         // And it is what the screen shows.
-        const GameState& s = form.State();
+        const GameState& s = Access::State(form);
         const QPoint at = box->mapTo(&form, QPoint(s.BoardRect.Left, s.BoardRect.Top));
         const QImage screen = form.grab(QRect(at, QSize(s.BoardSize, s.BoardSize))).toImage();
         QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
-                 form.Renderer()->FrameBitmap().convertToFormat(QImage::Format_RGB32));
+                 Access::Renderer(form)->FrameBitmap().convertToFormat(QImage::Format_RGB32));
     }
 
     void settingsAreWrittenOnceWhenTheWindowCloses()

@@ -20,6 +20,7 @@
 #include <memory>
 
 using zanto::TForm2;
+using zanto::test::Access;
 using zanto::test::PanelData;
 
 namespace {
@@ -118,7 +119,7 @@ private:
     // level, and the board square laid out for the play area as it is now.
     void CheckDocked(int side)
     {
-        QCOMPARE(zanto::ControlPanelSide(form_->PanelParts()), side);
+        QCOMPARE(zanto::ControlPanelSide(Access::PanelParts(*form_)), side);
         const Docked expected = Expected(side, Get("ClientArea")->size());
         QCOMPARE(Get("Panel1")->geometry(), expected.Panel);
         QCOMPARE(Get("Panel2")->geometry(), expected.PlayArea);
@@ -133,10 +134,10 @@ private:
         }
 
         const zanto::BoardLayout layout =
-            zanto::ComputeBoardLayout(expected.PlayArea.width(), expected.PlayArea.height(), form_->State().FieldCount);
-        QCOMPARE(form_->State().CellSize, layout.CellSize);
-        QCOMPARE(form_->State().BoardSize, layout.BoardSize);
-        QCOMPARE(form_->State().BoardRect, layout.BoardRect);
+            zanto::ComputeBoardLayout(expected.PlayArea.width(), expected.PlayArea.height(), Access::State(*form_).FieldCount);
+        QCOMPARE(Access::State(*form_).CellSize, layout.CellSize);
+        QCOMPARE(Access::State(*form_).BoardSize, layout.BoardSize);
+        QCOMPARE(Access::State(*form_).BoardRect, layout.BoardRect);
     }
 
 private Q_SLOTS:
@@ -222,24 +223,24 @@ private Q_SLOTS:
         WriteIni({QStringLiteral("Speed=50")});
         TForm2& form = Start();
         form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
-        QVERIFY(form.State().Running);
-        QSignalSpy ticks(form.Timer1, &QTimer::timeout);
+        QVERIFY(Access::State(form).Running);
+        QSignalSpy ticks(Access::Timer1(form), &QTimer::timeout);
         for (const int side : {1, 4, 2}) {
-            const zanto::IntRect board = form.State().BoardRect;
-            const int32_t cell = form.State().CellSize;
-            const int walls = form.Renderer()->WallsRebuilds();
+            const zanto::IntRect board = Access::State(form).BoardRect;
+            const int32_t cell = Access::State(form).CellSize;
+            const int walls = Access::Renderer(form)->WallsRebuilds();
             DropPanel(side);
             CheckDocked(side);
             // Between a vertical and a horizontal side the play area changes from 443 x 440 to
             // 540 x 343 or back, and the square with it.
-            QVERIFY(!(form.State().BoardRect == board));
-            QVERIFY(form.State().CellSize != cell);
-            QTRY_VERIFY(form.Renderer()->WallsRebuilds() > walls); // the pit repainted in its new place
-            QVERIFY(form.State().Running);
-            QVERIFY(form.Timer1->isActive());
+            QVERIFY(!(Access::State(form).BoardRect == board));
+            QVERIFY(Access::State(form).CellSize != cell);
+            QTRY_VERIFY(Access::Renderer(form)->WallsRebuilds() > walls); // the pit repainted in its new place
+            QVERIFY(Access::State(form).Running);
+            QVERIFY(Access::Timer1(form)->isActive());
             const qsizetype seen = ticks.count();
             QTRY_VERIFY(ticks.count() >= seen + 2);
-            QVERIFY(form.State().Running);
+            QVERIFY(Access::State(form).Running);
         }
     }
 
@@ -248,7 +249,7 @@ private Q_SLOTS:
         WriteIni({QStringLiteral("P1Align=1")});
         TForm2& form = Start();
         form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
-        const zanto::IntRect board = form.State().BoardRect;
+        const zanto::IntRect board = Access::State(form).BoardRect;
         const QRect panel = Get("Panel1")->geometry();
 
         // The pit takes the panel over its middle too; only the drop there docks nothing.
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(middle.MoveAccepted);
         CheckDocked(1);
         QCOMPARE(Get("Panel1")->geometry(), panel);
-        QCOMPARE(form.State().BoardRect, board);
+        QCOMPARE(Access::State(form).BoardRect, board);
 
         // Text dragged in from elsewhere, over the left band: not taken, and nothing moves.
         QMimeData text;
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!other.MoveAccepted);
         QVERIFY(!other.DropAccepted);
         CheckDocked(1);
-        QVERIFY(form.State().Running);
+        QVERIFY(Access::State(form).Running);
     }
 
     void infoShowsTheAboutBoxModallyWithoutPausingTheGame()
@@ -277,7 +278,7 @@ private Q_SLOTS:
         auto* box = new zanto::TAboutBox(&form);
         form.SetAboutBox(box);
         form.findChild<QAction*>(QStringLiteral("NeuesSpiel1"))->trigger();
-        QSignalSpy ticks(form.Timer1, &QTimer::timeout);
+        QSignalSpy ticks(Access::Timer1(form), &QTimer::timeout);
         auto* info = form.findChild<QAction*>(QStringLiteral("Info1"));
         QVERIFY(info != nullptr);
 
@@ -298,8 +299,8 @@ private Q_SLOTS:
             // Later, still inside the box's own loop: has the game gone on? Then "OK".
             QTimer::singleShot(400, &form, [&] {
                 seen.TicksLater = ticks.count();
-                seen.RunningLater = form.State().Running;
-                seen.TimerLater = form.Timer1->isActive();
+                seen.RunningLater = Access::State(form).Running;
+                seen.TimerLater = Access::Timer1(form)->isActive();
                 seen.Product = box->findChild<QLabel*>(QStringLiteral("ProductName"))->text();
                 if (QApplication::activeModalWidget() == box)
                     box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
@@ -311,8 +312,8 @@ private Q_SLOTS:
             QVERIFY(seen.TimerLater);
             QVERIFY(!box->isVisible());
             QCOMPARE(box->result(), int(QDialog::Accepted));
-            QVERIFY(form.State().Running);
-            QVERIFY(form.Timer1->isActive());
+            QVERIFY(Access::State(form).Running);
+            QVERIFY(Access::Timer1(form)->isActive());
             if (showing == 1)
                 firstProduct = seen.Product;
             QCOMPARE(seen.Product, firstProduct);

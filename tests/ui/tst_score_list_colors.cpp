@@ -12,6 +12,7 @@
 
 using zanto::DrawGrid;
 using zanto::TForm2;
+using zanto::test::Access;
 
 namespace {
 
@@ -117,7 +118,7 @@ class ScoreListColorsTest : public QObject, private zanto::test::MainWindowFixtu
         TForm2& form = Start();
         if (palette != nullptr)
             form.setPalette(*palette);
-        form.State().NewRank = NewRank;
+        Access::State(form).NewRank = NewRank;
         form.resize(800, 700); // every column whole in view
         form.Punkteliste1Click(nullptr);
         return *Get<DrawGrid>("ScoreGrid");
@@ -137,7 +138,7 @@ private Q_SLOTS:
         TForm2& form = *form_;
         QVERIFY(QObject::disconnect(&grid, &DrawGrid::DrawCell, &form, nullptr));
         connect(&grid, &DrawGrid::DrawCell, this, [&](int col, int row, QRect rect, QPainter* canvas) {
-            PaintAsBefore(grid, form.SettingsList(), form.State().NewRank, col, row, rect, canvas);
+            PaintAsBefore(grid, Access::SettingsList(form), Access::State(form).NewRank, col, row, rect, canvas);
         });
         const QImage before = Picture(grid);
         QVERIFY(!before.isNull());

@@ -1,5 +1,6 @@
 #include "ZantoApplication.h"
 
+#include "Guarded.h"
 #include "QuitSignals.h"
 
 #include <QLibraryInfo>
@@ -28,7 +29,7 @@ ZantoApplication::ZantoApplication(int& argc, char** argv)
         this, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager&) {
             if (saveCheckpoint_)
-                saveCheckpoint_();
+                Guarded(saveCheckpoint_);
         },
         Qt::DirectConnection);
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Zantofrm3.h"
+
+#include <QTimer>
+
+// What the window's tests look at inside it and what they put in its place; the program
+// itself reaches none of it.
+struct zanto::TForm2::TestAccess {
+    static QTimer* Timer1(TForm2& form) { return form.Timer1; }
+    static GameState& State(TForm2& form) { return form.state_; }
+    static GameRules& Rules(TForm2& form) { return form.rules_; }
+    static Settings& SettingsList(TForm2& form) { return *form.settings_; }
+    static const ControlPanelParts& PanelParts(const TForm2& form) { return form.panelParts_; }
+    static const PitRenderer* Renderer(const TForm2& form) { return form.renderer_.get(); }
+    // The name prompt after a game, in place of the window's own dialog.
+    static void SetNamePrompt(TForm2& form, NamePrompt* prompt) { form.namePrompt_ = prompt; }
+};
+
+namespace zanto::test {
+using Access = TForm2::TestAccess;
+} // namespace zanto::test
