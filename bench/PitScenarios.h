@@ -166,24 +166,44 @@ void Move(benchmark::State& run, int32_t layer)
     Label(run, pit);
 }
 
-// A staircase lands in the layer of a dense pit, at a fresh spot each time; the spots are
-// emptied again, outside the measurement, when all are taken.
+// The spots of one layer in turn, each fresh: when all are taken, they are emptied again
+// outside the measurement.
+class SpotCycle {
+public:
+    SpotCycle(Pit& pit, int32_t layer)
+        : pit_(pit)
+        , layer_(layer)
+    {
+        pit_.ClearSpots(layer_);
+    }
+
+    std::array<int32_t, 2> Next(benchmark::State& run)
+    {
+        if (next_ == spots_.size()) {
+            run.PauseTiming();
+            pit_.ClearSpots(layer_);
+            next_ = 0;
+            run.ResumeTiming();
+        }
+        return spots_[next_++];
+    }
+
+private:
+    Pit& pit_;
+    int32_t layer_;
+    std::vector<std::array<int32_t, 2>> spots_ = pit_.Spots();
+    std::size_t next_ = 0;
+};
+
+// A staircase lands in the layer of a dense pit, at a fresh spot each time.
 void Landing(benchmark::State& run, int32_t layer)
 {
     Pit pit(run);
     pit.FillDensely();
     pit.PlacePiece(0, 0, 0);
-    pit.ClearSpots(layer);
-    const auto spots = pit.Spots();
-    std::size_t next = 0;
+    SpotCycle spots(pit, layer);
     for (auto _ : run) {
-        if (next == spots.size()) {
-            run.PauseTiming();
-            pit.ClearSpots(layer);
-            next = 0;
-            run.ResumeTiming();
-        }
-        const auto spot = spots[next++];
+        const auto spot = spots.Next(run);
         pit.Land(spot[0], spot[1], layer);
         pit.renderer.RedrawPit();
     }
@@ -195,17 +215,9 @@ void HardDrop(benchmark::State& run)
 {
     Pit pit(run);
     pit.PlacePiece(0, 0, 0);
-    pit.ClearSpots(Deep);
-    const auto spots = pit.Spots();
-    std::size_t next = 0;
+    SpotCycle spots(pit, Deep);
     for (auto _ : run) {
-        if (next == spots.size()) {
-            run.PauseTiming();
-            pit.ClearSpots(Deep);
-            next = 0;
-            run.ResumeTiming();
-        }
-        const auto spot = spots[next++];
+        const auto spot = spots.Next(run);
         run.PauseTiming(); // the fall starts from the piece shown at the top
         pit.PlacePiece(spot[0], spot[1], 0);
         pit.renderer.RedrawPit();

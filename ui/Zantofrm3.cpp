@@ -134,7 +134,7 @@ TForm2::~TForm2()
     FormDestroy(this);
 }
 
-// Every handler is entered through Guard.
+// Qt reaches every handler through Guard, key presses through the key preview first.
 void TForm2::BindEvents()
 {
     const KeyPreviewParts keyParts{this, ui_->MainMenu1, ui_->ScorePanel, ui_->ScoreGrid};

@@ -38,6 +38,9 @@ class Settings;
 // The main window, Form2: it owns the game for the whole run and is where the rules, the pit
 // view, the settings and the high scores meet. Each event of the window and its components
 // goes to one handler named after it; the sender comes first, as in every handler here.
+// Qt enters each handler through Guard, so that no error crosses its event loop. The key
+// preview (KeyPreview) and the painting of the list's cells (ScoreView) are classes of
+// their own that the window holds.
 class TForm2 final : public QMainWindow, public GameHost, public CreationHooks, public FrameTarget {
     Q_OBJECT
 
@@ -111,7 +114,7 @@ public:
     void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override; // the play area's resizes
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -11,9 +11,10 @@
 
 namespace zanto {
 
-// The application object. An error that escapes an event handler (a grid index or counter
-// overflow thrown by the game rules) is stopped where the event was dispatched: it is
-// reported on standard error, the event counts as unhandled and the program goes on.
+// The application object. The window's handlers stop their own errors (Guarded); one that
+// escapes any other handler (a grid index or counter overflow thrown by the game rules) is
+// stopped here, where the event was dispatched, as the last net: it is reported on standard
+// error, the event counts as unhandled and the program goes on.
 // It also answers the desktop session: a checkpoint saves and the game goes on; the session's
 // end closes the main window the normal way.
 class ZantoApplication final : public QApplication {
@@ -33,6 +34,7 @@ public:
 
     // Where the report goes; standard error unless a test looks.
     static void SetErrorStream(std::ostream* stream);
+    // "3d-Zanto: Fehler: " and what the error says, on a line of its own.
     static void ReportError(const std::exception& error);
 
 protected:
