@@ -107,8 +107,11 @@ struct Pit {
         for (const auto& offset : Staircase)
             state.Pit[layer][x + offset[0]][y + offset[1]] = 1;
         state.StackValid = false;
-        PlacePiece(n / 2 - 1, n / 2 - 1, 0); // the next piece comes in
+        NextPiece();
     }
+
+    // The next piece comes in, at the top in the middle.
+    void NextPiece() { PlacePiece(n / 2 - 1, n / 2 - 1, 0); }
 
     // Empties the spots of a layer again and brings the pictures up to date.
     void ClearSpots(int32_t layer)
@@ -236,7 +239,7 @@ void StackRebuild(benchmark::State& run)
 {
     Pit pit(run);
     pit.FillDensely();
-    pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 0);
+    pit.NextPiece();
     pit.renderer.RedrawPit();
     // Each time one cube goes and another comes, as when a layer is removed: a cube that
     // went away makes the stack picture rebuild in full.
@@ -269,7 +272,7 @@ void LayoutAndFullRebuild(benchmark::State& run)
 {
     Pit pit(run);
     pit.FillDensely();
-    pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 0);
+    pit.NextPiece();
     const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
     int32_t step = 0;
     for (auto _ : run) {
