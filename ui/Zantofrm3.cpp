@@ -61,6 +61,21 @@ int32_t TagOf(const QObject* sender)
 
 } // namespace
 
+template <typename Handler>
+void TForm2::Guard(Handler&& handler)
+{
+    if (!Guarded(std::forward<Handler>(handler)))
+        HandlerFailed();
+}
+
+// A handler stopped half-way, and the game it left may throw again at the next step: the game
+// ends where it stands, with the timer stopped and no entry in the list, and the settings
+// menu is open again. The window goes on; a new game starts from a cleared pit.
+void TForm2::HandlerFailed()
+{
+    rules_.StopGame();
+}
+
 TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::TForm2>())
@@ -112,7 +127,10 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
         if (col == 0 && row == 0)
             return QStringLiteral("Platz");
-        return settings_ ? ScoreGridCell(*settings_, state_.NewRank, col, row).Text : QString();
+        QString text;
+        if (settings_)
+            Guard([&] { text = ScoreGridCell(*settings_, state_.NewRank, col, row).Text; });
+        return text;
     });
 
     // The design places the client area at 540 x 440 below the menu bar.
@@ -205,21 +223,6 @@ void TForm2::BindEvents()
         Guard([&] { ScoreGridDrawCell(ui_->ScoreGrid, col, row, rect, canvas); });
     });
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(ui_->Button1); }); });
-}
-
-template <typename Handler>
-void TForm2::Guard(Handler&& handler)
-{
-    if (!Guarded(std::forward<Handler>(handler)))
-        HandlerFailed();
-}
-
-// A handler stopped half-way, and the game it left may throw again at the next step: the game
-// ends where it stands, with the timer stopped and no entry in the list, and the settings
-// menu is open again. The window goes on; a new game starts from a cleared pit.
-void TForm2::HandlerFailed()
-{
-    rules_.StopGame();
 }
 
 // Start-up and shutdown

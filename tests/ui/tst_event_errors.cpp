@@ -1,3 +1,4 @@
+#include "Guarded.h"
 #include "ZantoApplication.h"
 
 #include <QTest>
@@ -68,6 +69,31 @@ private Q_SLOTS:
         QTRY_VERIFY(ticks >= 3);
         timer.stop();
         QVERIFY(errors_.str().find("Score overflow") != std::string::npos);
+    }
+
+    // An error stopped by the application's net would also cut the signal short: the receivers
+    // after the faulty one would never hear of the tick.
+    void aGuardedHandlersErrorStopsInTheGuardAndTheSignalGoesOn()
+    {
+        int failed = 0;
+        int heard = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&failed] {
+            if (!zanto::Guarded([] { throw std::out_of_range("index 21 outside 0..20"); }))
+                ++failed;
+        });
+        QObject::connect(&timer, &QTimer::timeout, [&heard] { ++heard; });
+        timer.start();
+        QTRY_VERIFY(heard >= 3);
+        timer.stop();
+        QCOMPARE(failed, heard);
+        const std::string line = "3d-Zanto: Fehler: index 21 outside 0..20\n";
+        std::string expected;
+        for (int i = 0; i < heard; ++i)
+            expected += line;
+        QCOMPARE(errors_.str(), expected);
+        QVERIFY(zanto::Guarded([] {}));
     }
 };
 
