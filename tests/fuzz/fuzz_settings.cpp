@@ -1,7 +1,8 @@
 // Arbitrary bytes as the settings file, in memory: parsed, read as start-up and the list read
-// it, edited as a run does (entries, a cleared list, settings chosen), serialised and parsed
-// again. The text must come back unchanged, and this run's recorded changes applied to the
-// list as loaded must give the same list, as a save after another copy's relies on.
+// it, edited as a run does (settings chosen on every input; entries and a cleared list on
+// the inputs whose last byte asks for them), serialised and parsed again. The text must come
+// back unchanged, and this run's recorded changes applied to the list as loaded must give the
+// same list, as a save after another copy's relies on.
 #include "HighScores.h"
 #include "RunChanges.h"
 #include "Settings.h"
@@ -92,11 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // A run: results and names taken from the input itself, so the fuzzer steers them too.
+    // Entering a result reads and writes a hundred and sixty keys, far more than the rest
+    // together; it runs for one input in eight, chosen by the input, so that a finding
+    // still reproduces from its input alone.
     RunChanges changes;
     changes.Started(loaded, start);
     Settings live = loaded;
     const uint8_t plan = size > 0 ? data[size - 1] : 0;
-    const int games = 1 + (plan & 1);
+    const bool play = (plan & 0x0E) == 0;
+    const int games = play ? 1 + (plan & 1) : 0;
     int32_t newRank = -1;
     for (int game = 0; game < games; ++game) {
         GameResult result;
