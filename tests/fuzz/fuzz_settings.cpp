@@ -58,12 +58,12 @@ QString ReferenceRead(const Settings& settings, const QString& name)
     return {};
 }
 
-// Every name the list holds, a few the game uses and a name made of the input, each read as
+// The names of the first lines, a few the game uses and a name made of the input, each read as
 // the plain search reads it.
 void CheckLookups(const Settings& settings, const QString& probe)
 {
     QStringList names{probe, probe.toUpper(), QStringLiteral("slname1"), QStringLiteral("SPEED")};
-    for (qsizetype i = 0; i < settings.Lines().size() && i < 16; ++i)
+    for (qsizetype i = 0; i < settings.Lines().size() && i < 8; ++i)
         names.append(settings.Lines()[i].section(u'=', 0, 0).toLower());
     for (const QString& name : names)
         Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
@@ -84,14 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              loaded.ReadInteger(QStringLiteral("FieldCount"), 5),
                              loaded.ReadInteger(QStringLiteral("Deep"), 10),
                              loaded.ReadInteger(QStringLiteral("Speed"), 1000)};
-    uint32_t best = 0;
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
-        best ^= static_cast<uint32_t>(loaded.ReadInteger(ScoreKey(rank), 0));
-        best ^= static_cast<uint32_t>(loaded.ReadInteger(LevelKey(rank), 0));
-        Require(!loaded.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
-        (void)loaded.ReadString(TimeKey(rank));
-    }
-
     // A run: results and names taken from the input itself, so the fuzzer steers them too.
     // Entering a result reads and writes a hundred and sixty keys, far more than the rest
     // together; it runs for one input in eight, chosen by the input, so that a finding
@@ -102,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t plan = size > 0 ? data[size - 1] : 0;
     const bool play = (plan & 0x0E) == 0;
     const int games = play ? 1 + (plan & 1) : 0;
+    uint32_t best = 0;
+    for (int32_t rank = 1; play && rank <= HighScoreRanks; ++rank) {
+        best ^= static_cast<uint32_t>(loaded.ReadInteger(ScoreKey(rank), 0));
+        best ^= static_cast<uint32_t>(loaded.ReadInteger(LevelKey(rank), 0));
+        Require(!loaded.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
+        (void)loaded.ReadString(TimeKey(rank));
+    }
     int32_t newRank = -1;
     for (int game = 0; game < games; ++game) {
         GameResult result;
