@@ -69,6 +69,15 @@ void CheckLookups(const Settings& settings, const QString& probe)
         Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
 }
 
+// FNV-1a.
+uint32_t InputHash(const uint8_t* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -86,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              loaded.ReadInteger(QStringLiteral("Speed"), 1000)};
     // A run: results and names taken from the input itself, so the fuzzer steers them too.
     // Entering a result reads and writes a hundred and sixty keys, far more than the rest
-    // together; it runs for one input in eight, chosen by the input, so that a finding
-    // still reproduces from its input alone.
+    // together; it runs for one input in eight, chosen by a hash of the whole input so that
+    // the corpus cannot drift towards it and a finding still reproduces from its input alone.
     RunChanges changes;
     changes.Started(loaded, start);
     Settings live = loaded;
     const uint8_t plan = size > 0 ? data[size - 1] : 0;
-    const bool play = (plan & 0x0E) == 0;
+    const bool play = InputHash(data, size) % 8 == 0;
     const int games = play ? 1 + (plan & 1) : 0;
     uint32_t best = 0;
     for (int32_t rank = 1; play && rank <= HighScoreRanks; ++rank) {
