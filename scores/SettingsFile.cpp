@@ -384,19 +384,20 @@ bool SettingsStore::Save(Settings& settings, RunChanges& changes, int32_t& newRa
         return false;
     }
     const bool merged = now.Result != *loaded_ || now.Bytes != loadedBytes_;
+    Settings onDisk;
     if (merged) {
-        Settings onDisk;
         ParseSettings(onDisk, now.Bytes);
         changes.ApplyTo(onDisk);
-        settings.SetLines(onDisk.Lines());
     } else {
         changes.KeepAdoptedSettings(settings);
     }
-    QByteArray bytes = SettingsBytes(settings);
+    QByteArray bytes = SettingsBytes(merged ? onDisk : settings);
     if (!WriteSettingsFile(bytes, fileName_, write_))
         return false;
     // What is on the disk now is this run's: a later save (a checkpoint is followed by the
     // close) compares with it and replays only what came after, never an entry twice.
+    if (merged)
+        settings.SetLines(onDisk.Lines());
     loaded_ = LoadResult::Loaded;
     loadedBytes_ = std::move(bytes);
     changes.Saved(settings, merged, newRank);
