@@ -19,6 +19,13 @@ std::array<int32_t, 4> Values(const GameSettings& settings)
     return {settings.P1Align, settings.FieldCount, settings.Deep, settings.Speed};
 }
 
+// A rank's entry as the list shows it.
+std::array<QString, 4> EntryTexts(const Settings& settings, int32_t rank)
+{
+    return {settings.ReadString(ScoreKey(rank)), settings.ReadString(NameKey(rank)),
+            settings.ReadString(TimeKey(rank)), settings.ReadString(LevelKey(rank))};
+}
+
 class StoredName final : public NamePrompt {
 public:
     explicit StoredName(const QString& name) : name_(name) {}
@@ -62,12 +69,14 @@ bool RunChanges::EnterHighScore(Settings& settings, const GameResult& result, Na
     if (!zanto::EnterHighScore(settings, result, recording, newRank))
         return false;
     steps_.push_back(Step{false, result, recording.Answer});
+    lastEntry_ = EntryTexts(settings, newRank);
     return true;
 }
 
 void RunChanges::Cleared()
 {
     steps_.push_back(Step{true, {}, {}});
+    lastEntry_.reset();
 }
 
 void RunChanges::ApplyTo(Settings& other) const
@@ -89,9 +98,47 @@ void RunChanges::ApplyTo(Settings& other) const
     for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
         const QString& key = SettingKeys()[i];
         const bool chosenHere = !start_ || Values(*start_)[i] != end[i];
-        if (chosenHere || other.ReadString(key) == loadedValues_[i])
+        if (chosenHere || (other.ReadString(key) == loadedValues_[i] && !adopted_[i]))
             other.WriteString(key, QString::number(end[i]));
     }
+}
+
+void RunChanges::KeepAdoptedSettings(Settings& list) const
+{
+    if (!start_ || !end_)
+        return;
+    for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
+        if (adopted_[i] && Values(*start_)[i] == Values(*end_)[i])
+            list.WriteString(SettingKeys()[i], *adopted_[i]);
+    }
+}
+
+void RunChanges::Saved(const Settings& written, bool merged, int32_t& newRank)
+{
+    steps_.clear();
+    if (end_) {
+        start_ = end_;
+        for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
+            loadedValues_[i] = written.ReadString(SettingKeys()[i]);
+            if (loadedValues_[i] == QString::number(Values(*end_)[i]))
+                adopted_[i].reset();
+            else
+                adopted_[i] = loadedValues_[i];
+        }
+    }
+    if (!merged)
+        return; // the list written is the run's own: its ranks stand
+    // Entries alike in all four texts cannot be told apart; the higher one is taken.
+    newRank = -1;
+    if (!lastEntry_)
+        return;
+    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
+        if (EntryTexts(written, rank) == *lastEntry_) {
+            newRank = rank;
+            return;
+        }
+    }
+    lastEntry_.reset(); // pushed out of the table by the other copy's better results
 }
 
 } // namespace zanto

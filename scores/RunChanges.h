@@ -36,9 +36,19 @@ public:
     // At the save: the settings as they are now.
     void Ending(const GameSettings& settings) { end_ = settings; }
 
-    // Does to other what this run did to its own list. Applied to the list as loaded, the
-    // result is this run's list.
+    // Does to other what this run did to its own list since it was loaded or last saved.
+    // Applied to that list, the result is this run's list.
     void ApplyTo(Settings& other) const;
+
+    // A merged save may have kept another copy's value of a setting this run left alone,
+    // while the game goes on with its own; until the player chooses one, the next save keeps
+    // that value too, as a single save at the end would have.
+    void KeepAdoptedSettings(Settings& list) const;
+
+    // The save wrote this list: the next save starts from it, replaying only what comes
+    // after. Where the list was merged with another copy's, newRank follows this run's last
+    // entry to the rank it holds there, or is -1 when that entry did not stay in the table.
+    void Saved(const Settings& written, bool merged, int32_t& newRank);
 
 private:
     struct Step {
@@ -51,6 +61,9 @@ private:
     std::optional<GameSettings> start_;
     std::optional<GameSettings> end_;
     std::array<QString, 4> loadedValues_;
+    std::array<std::optional<QString>, 4> adopted_;
+    // The four texts of this run's last entry as the table held them; none after a clearing.
+    std::optional<std::array<QString, 4>> lastEntry_;
 };
 
 } // namespace zanto

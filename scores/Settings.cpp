@@ -16,24 +16,43 @@ std::optional<QStringView> EntryName(const QString& line)
 }
 
 // Names compare without regard to case, character by character as QString's comparison
-// does it: equal names fold to equal texts.
-QString Folded(QStringView name)
-{
-    QString folded;
-    folded.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
-            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1]));
-            folded.append(QChar(QChar::highSurrogate(point)));
-            folded.append(QChar(QChar::lowSurrogate(point)));
-            ++i;
-        } else {
-            folded.append(c.toCaseFolded());
+// does it: equal names fold to equal texts. The folded text, one UTF-16 unit at a time; it
+// is as long as the name.
+class FoldedUnits {
+public:
+    explicit FoldedUnits(QStringView text) : text_(text) {}
+
+    // False at the end of the text.
+    bool Next(char16_t& unit)
+    {
+        if (low_ != 0) {
+            unit = low_;
+            low_ = 0;
+            return true;
         }
+        if (i_ >= text_.size())
+            return false;
+        const QChar c = text_[i_++];
+        if (c.unicode() < 0x80) {
+            // ASCII folds only A to Z.
+            unit = c.unicode() >= u'A' && c.unicode() <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode();
+            return true;
+        }
+        if (c.isHighSurrogate() && i_ < text_.size() && text_[i_].isLowSurrogate()) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text_[i_++]));
+            unit = QChar::highSurrogate(point);
+            low_ = QChar::lowSurrogate(point);
+            return true;
+        }
+        unit = c.toCaseFolded().unicode();
+        return true;
     }
-    return folded;
-}
+
+private:
+    QStringView text_;
+    qsizetype i_ = 0;
+    char16_t low_ = 0; // the second unit of a folded pair; never 0 when there is one
+};
 
 // Only ASCII digits: other scripts' digits are no numbers in the file.
 int DecimalDigit(QChar c)
@@ -71,39 +90,52 @@ QString OneLine(const QString& text)
     return result;
 }
 
+std::size_t qHash(const IndexName& name, std::size_t seed)
+{
+    // FNV-1a over the folded units.
+    std::size_t hash = 14695981039346656037ull ^ seed;
+    FoldedUnits units(name.Text);
+    for (char16_t unit = 0; units.Next(unit);)
+        hash = (hash ^ unit) * 1099511628211ull;
+    return hash;
+}
+
+bool operator==(const IndexName& a, const IndexName& b)
+{
+    if (a.Text.size() != b.Text.size())
+        return false;
+    if (a.Text == b.Text)
+        return true;
+    FoldedUnits left(a.Text);
+    FoldedUnits right(b.Text);
+    char16_t l = 0;
+    char16_t r = 0;
+    while (left.Next(l)) {
+        right.Next(r);
+        if (l != r)
+            return false;
+    }
+    return true;
+}
+
 void Settings::BuildIndex() const
 {
     index_.clear();
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         if (const auto name = EntryName(lines_[i])) {
-            const QString folded = Folded(*name);
-            if (!index_.contains(folded))
-                index_.insert(folded, i);
+            IndexName key{name->toString()};
+            if (!index_.contains(key))
+                index_.insert(std::move(key), i);
         }
     }
     indexed_ = true;
-}
-
-// The names asked for, folded once for every list: the same eighty keys are asked for again
-// and again. Per thread, so lists on other threads need no lock.
-const QString& Settings::FoldedName(const QString& name)
-{
-    thread_local QHash<QString, QString> foldedNames;
-    auto it = foldedNames.constFind(name);
-    if (it == foldedNames.cend()) {
-        // Bounded: names made up on the fly must not pile up.
-        if (foldedNames.size() >= 1024)
-            foldedNames.clear();
-        it = foldedNames.insert(name, Folded(name));
-    }
-    return it.value();
 }
 
 qsizetype Settings::Find(const QString& name) const
 {
     if (!indexed_)
         BuildIndex();
-    return index_.value(FoldedName(name), -1);
+    return index_.value(IndexName{name}, -1);
 }
 
 // The line goes; the lines after it move up, and a later line of the same name, if any,
@@ -111,8 +143,7 @@ qsizetype Settings::Find(const QString& name) const
 void Settings::RemoveLine(qsizetype index, const QString& name)
 {
     lines_.removeAt(index);
-    const QString folded = FoldedName(name);
-    index_.remove(folded);
+    index_.remove(IndexName{name});
     for (auto it = index_.begin(); it != index_.end(); ++it) {
         if (it.value() > index)
             --it.value();
@@ -121,7 +152,7 @@ void Settings::RemoveLine(qsizetype index, const QString& name)
         const QString& line = lines_[i];
         if (line.size() > name.size() && line[name.size()] == u'='
             && QStringView(line).left(name.size()).compare(name, Qt::CaseInsensitive) == 0) {
-            index_.insert(folded, i);
+            index_.insert(IndexName{name}, i);
             break;
         }
     }
@@ -157,9 +188,9 @@ void Settings::WriteString(const QString& name, const QString& value)
     if (indexed_) {
         // The new line's own name is the text before its first equals sign.
         if (const auto appended = EntryName(lines_.last())) {
-            const QString folded = Folded(*appended);
-            if (!index_.contains(folded))
-                index_.insert(folded, lines_.size() - 1);
+            IndexName appendedName{appended->toString()};
+            if (!index_.contains(appendedName))
+                index_.insert(std::move(appendedName), lines_.size() - 1);
         }
     }
 }

@@ -5,11 +5,20 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 namespace zanto {
+
+// A name as the list's index holds it: hashed and compared by its case-folded text, folded
+// as it goes, so that a lookup makes no folded copy of the name.
+struct IndexName {
+    QString Text;
+};
+bool operator==(const IndexName& a, const IndexName& b);
+std::size_t qHash(const IndexName& name, std::size_t seed);
 
 // The settings file's lines in memory: Name=Value entries and any other lines, in order.
 class Settings {
@@ -31,13 +40,12 @@ private:
     // The index of the first line that is an entry with this name, or -1.
     qsizetype Find(const QString& name) const;
     void BuildIndex() const;
-    static const QString& FoldedName(const QString& name);
     void RemoveLine(qsizetype index, const QString& name);
 
     QStringList lines_;
-    // Each name's first line, by the name case-folded: a high-score entry reads and writes a
-    // hundred and sixty keys, which would otherwise each search the whole list.
-    mutable QHash<QString, qsizetype> index_;
+    // Each name's first line: a high-score entry reads and writes a hundred and sixty keys,
+    // which would otherwise each search the whole list.
+    mutable QHash<IndexName, qsizetype> index_;
     mutable bool indexed_ = false;
 };
 

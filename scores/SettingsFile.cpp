@@ -365,7 +365,7 @@ constexpr int LockWaitMilliseconds = 5000;
 
 } // namespace
 
-bool SettingsStore::Save(const Settings& settings, const RunChanges& changes) const
+bool SettingsStore::Save(Settings& settings, RunChanges& changes, int32_t& newRank)
 {
     if (!loaded_ || !ShouldSaveSettings(*loaded_))
         return false;
@@ -383,13 +383,25 @@ bool SettingsStore::Save(const Settings& settings, const RunChanges& changes) co
         ReportSaveFailure(fileName_, "Datei inzwischen unlesbar", 0);
         return false;
     }
-    if (now.Result == *loaded_ && now.Bytes == loadedBytes_)
-        return SaveSettingsFile(settings, fileName_, write_);
-
-    Settings merged;
-    ParseSettings(merged, now.Bytes);
-    changes.ApplyTo(merged);
-    return SaveSettingsFile(merged, fileName_, write_);
+    const bool merged = now.Result != *loaded_ || now.Bytes != loadedBytes_;
+    Settings onDisk;
+    if (merged) {
+        ParseSettings(onDisk, now.Bytes);
+        changes.ApplyTo(onDisk);
+    } else {
+        changes.KeepAdoptedSettings(settings);
+    }
+    QByteArray bytes = SettingsBytes(merged ? onDisk : settings);
+    if (!WriteSettingsFile(bytes, fileName_, write_))
+        return false;
+    // What is on the disk now is this run's: a later save (a checkpoint is followed by the
+    // close) compares with it and replays only what came after, never an entry twice.
+    if (merged)
+        settings.SetLines(onDisk.Lines());
+    loaded_ = LoadResult::Loaded;
+    loadedBytes_ = std::move(bytes);
+    changes.Saved(settings, merged, newRank);
+    return true;
 }
 
 bool SettingsStore::Save(const Settings& settings) const

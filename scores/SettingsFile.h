@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -77,11 +78,13 @@ public:
 
     LoadResult Load(Settings& settings);
     // False when the file was not loaded first, was unreadable, or could not be written.
-    // Another copy of the game may have saved the same file since it was loaded: under a lock
-    // file the file is read again, and if it changed, this run's changes are applied to what
-    // is on the disk now instead of writing this run's list over it. Unchanged, the list is
-    // written as it stands.
-    bool Save(const Settings& settings, const RunChanges& changes) const;
+    // Another copy of the game may have saved the same file since it was loaded or last
+    // saved: under a lock file the file is read again, and if it changed, this run's changes
+    // since then are applied to what is on the disk now instead of writing this run's list
+    // over it; settings then holds the merged list, and newRank follows this run's last entry
+    // there (RunChanges::Saved). Unchanged, the list is written as it stands. After a save,
+    // what it wrote is what the next one compares with.
+    bool Save(Settings& settings, RunChanges& changes, int32_t& newRank);
     // For a caller that keeps no record of its changes: the list is written as it stands.
     bool Save(const Settings& settings) const;
 

@@ -264,7 +264,10 @@ bool TForm2::WriteSettingsFile()
     changes_.Ending(current);
     // Refused for a file that was there but could not be read: it holds what this run never
     // saw. Any other failure is reported on stderr; the player is not asked.
-    return settingsFile_.Save(*settings_, changes_);
+    const bool saved = settingsFile_.Save(*settings_, changes_, state_.NewRank);
+    // Merged with another copy's save, the list shows what is on the disk now.
+    ui_->ScoreGrid->viewport()->update();
+    return saved;
 }
 
 void TForm2::FormDestroy(QObject*)

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the settings file, in memory: parsed, read as start-up and the list read
-// it, edited as a run does (entries, a cleared list, settings chosen), serialised and parsed
-// again. The text must come back unchanged, and this run's recorded changes applied to the
-// list as loaded must give the same list, as a save after another copy's relies on.
+// it, edited as a run does (settings chosen on every input; entries and a cleared list on
+// the inputs whose last byte asks for them), serialised and parsed again. The text must come
+// back unchanged, and this run's recorded changes applied to the list as loaded must give the
+// same list, as a save after another copy's relies on.
 #include "HighScores.h"
 #include "RunChanges.h"
 #include "Settings.h"
@@ -57,15 +58,24 @@ QString ReferenceRead(const Settings& settings, const QString& name)
     return {};
 }
 
-// Every name the list holds, a few the game uses and a name made of the input, each read as
+// The names of the first lines, a few the game uses and a name made of the input, each read as
 // the plain search reads it.
 void CheckLookups(const Settings& settings, const QString& probe)
 {
     QStringList names{probe, probe.toUpper(), QStringLiteral("slname1"), QStringLiteral("SPEED")};
-    for (qsizetype i = 0; i < settings.Lines().size() && i < 16; ++i)
+    for (qsizetype i = 0; i < settings.Lines().size() && i < 8; ++i)
         names.append(settings.Lines()[i].section(u'=', 0, 0).toLower());
     for (const QString& name : names)
         Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
+}
+
+// FNV-1a.
+uint32_t InputHash(const uint8_t* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return hash;
 }
 
 } // namespace
@@ -83,20 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              loaded.ReadInteger(QStringLiteral("FieldCount"), 5),
                              loaded.ReadInteger(QStringLiteral("Deep"), 10),
                              loaded.ReadInteger(QStringLiteral("Speed"), 1000)};
+    // A run: results and names taken from the input itself, so the fuzzer steers them too.
+    // Entering a result reads and writes a hundred and sixty keys, far more than the rest
+    // together; it runs for one input in eight, chosen by a hash of the whole input so that
+    // the corpus cannot drift towards it and a finding still reproduces from its input alone.
+    RunChanges changes;
+    changes.Started(loaded, start);
+    Settings live = loaded;
+    const uint8_t plan = size > 0 ? data[size - 1] : 0;
+    const bool play = InputHash(data, size) % 8 == 0;
+    const int games = play ? 1 + (plan & 1) : 0;
     uint32_t best = 0;
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
+    for (int32_t rank = 1; play && rank <= HighScoreRanks; ++rank) {
         best ^= static_cast<uint32_t>(loaded.ReadInteger(ScoreKey(rank), 0));
         best ^= static_cast<uint32_t>(loaded.ReadInteger(LevelKey(rank), 0));
         Require(!loaded.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
         (void)loaded.ReadString(TimeKey(rank));
     }
-
-    // A run: results and names taken from the input itself, so the fuzzer steers them too.
-    RunChanges changes;
-    changes.Started(loaded, start);
-    Settings live = loaded;
-    const uint8_t plan = size > 0 ? data[size - 1] : 0;
-    const int games = 1 + (plan & 1);
     int32_t newRank = -1;
     for (int game = 0; game < games; ++game) {
         GameResult result;

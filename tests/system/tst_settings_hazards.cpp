@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -165,14 +166,26 @@ struct GameCopy {
         zanto::ClearHighScores(List, NewRank);
         Changes.Cleared();
     }
-    bool Close(zanto::GameSettings settings)
+    // What the window does before it saves.
+    void Finish(zanto::GameSettings settings)
     {
         zanto::StoreGameSettings(List, settings.P1Align, settings.FieldCount, settings.Deep, settings.Speed);
         Changes.Ending(settings);
-        return Store.Save(List, Changes);
+    }
+    bool Close(zanto::GameSettings settings)
+    {
+        Finish(settings);
+        return Store.Save(List, Changes, NewRank);
     }
     bool Close() { return Close(Current()); }
 };
+
+Settings ListOf(const QString& fileName)
+{
+    Settings settings;
+    zanto::LoadSettingsFile(settings, fileName);
+    return settings;
+}
 
 // The names of the table in rank order.
 QStringList Names(const QString& fileName)
@@ -220,7 +233,7 @@ private Q_SLOTS:
         QFETCH(bool, zeroCount);
         const QByteArray old = zanto::SettingsBytes(BigList(300)); // about 16 KB
         QVERIFY(WriteBytes(Path("zanto3d.ini"), old));
-        const Settings bigger = BigList(400);
+        Settings bigger = BigList(400);
         diskRoom = room >= 0 ? room : zanto::SettingsBytes(bigger).size() - 1;
 
         SettingsStore store(Path("zanto3d.ini"));
@@ -228,7 +241,9 @@ private Q_SLOTS:
         QCOMPARE(store.Load(loaded), LoadResult::Loaded);
         store.SetWriteCall(zeroCount ? WriteNothing : WriteToFullDisk);
         StderrCapture errors;
-        QVERIFY(!store.Save(bigger, zanto::RunChanges{}));
+        zanto::RunChanges none;
+        int32_t newRank = -1;
+        QVERIFY(!store.Save(bigger, none, newRank));
         QVERIFY2(errors.Text().contains("nicht gespeichert"), "the failure is reported");
         QCOMPARE(ReadBytes(Path("zanto3d.ini")), old);
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
@@ -417,7 +432,9 @@ private Q_SLOTS:
         QCOMPARE(loading.get(), LoadResult::Unreadable);
         QVERIFY(settings.Lines().isEmpty());
         zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-        QVERIFY(!store.Save(settings, zanto::RunChanges{}));
+        zanto::RunChanges none;
+        int32_t newRank = -1;
+        QVERIFY(!store.Save(settings, none, newRank));
 
         struct stat after = {};
         QVERIFY(::lstat(Native(fileName).constData(), &after) == 0);
@@ -544,6 +561,92 @@ private Q_SLOTS:
         QCOMPARE(Names(fileName), QStringList{QStringLiteral("Nach dem Löschen:50")});
     }
 
+    // A checkpoint saves during the run and the close saves again. Each save starts from what
+    // the one before wrote: an entry is never entered twice, and a clearing made before the
+    // checkpoint does not wipe out what another copy saved after it.
+    void eachSaveReplaysOnlyWhatCameAfterTheLastOne()
+    {
+        const QString fileName = Path("zanto3d.ini");
+        QVERIFY(WriteBytes(fileName, "slScore1=900\r\nslName1=Anna\r\n"));
+        GameCopy first(fileName);
+        QCOMPARE(first.Start(), LoadResult::Loaded);
+        first.Play(500, QStringLiteral("Erste"));
+        first.Clear();
+        first.Play(400, QStringLiteral("Vierhundert"));
+        QVERIFY(first.Close()); // the checkpoint
+
+        GameCopy second(fileName);
+        QCOMPARE(second.Start(), LoadResult::Loaded);
+        second.Play(700, QStringLiteral("Zweite"));
+        QVERIFY(second.Close());
+
+        first.Play(100, QStringLiteral("Dritte"));
+        QVERIFY(first.Close());
+        QVERIFY(first.Close()); // nothing new: the file stays as it is
+        QCOMPARE(Names(fileName), (QStringList{"Zweite:700", "Vierhundert:400", "Dritte:100"}));
+        QCOMPARE(first.List.Lines(), ListOf(fileName).Lines());
+        QCOMPARE(first.NewRank, 3);
+    }
+
+    // After a save merged with another copy's, the list is what was written and the new
+    // entry's rank is where that entry stands in it; an entry pushed out of the table by the
+    // other copy's results leaves no rank.
+    void mergedSaveLeavesTheWrittenListAndTheEntrysRank_data()
+    {
+        QTest::addColumn<int>("otherEntries");
+        QTest::addColumn<int>("rank");
+        QTest::newRow("moved down by one") << 1 << 2;
+        QTest::newRow("moved down by five") << 5 << 6;
+        QTest::newRow("pushed out of the table") << 20 << -1;
+    }
+    void mergedSaveLeavesTheWrittenListAndTheEntrysRank()
+    {
+        QFETCH(int, otherEntries);
+        QFETCH(int, rank);
+        const QString fileName = Path("zanto3d.ini");
+        GameCopy first(fileName);
+        GameCopy second(fileName);
+        QCOMPARE(first.Start(), LoadResult::Missing);
+        QCOMPARE(second.Start(), LoadResult::Missing);
+        first.Play(500, QStringLiteral("Erste"));
+        QCOMPARE(first.NewRank, 1);
+        for (int i = 0; i < otherEntries; ++i)
+            second.Play(600 + i, QStringLiteral("Andere%1").arg(i));
+        QVERIFY(second.Close());
+
+        QVERIFY(first.Close());
+        QCOMPARE(first.NewRank, rank);
+        if (rank > 0)
+            QCOMPARE(first.List.ReadString(zanto::NameKey(rank)), QStringLiteral("Erste"));
+        QCOMPARE(first.List.Lines(), ListOf(fileName).Lines());
+        const QByteArray merged = ReadBytes(fileName);
+        // The list in memory is the merged one: the next save, finding the file as it left
+        // it, writes the same table again rather than the run's own.
+        QVERIFY(first.Close());
+        QCOMPARE(ReadBytes(fileName), merged);
+        QCOMPARE(Names(fileName).size(), std::min(otherEntries + 1, int(zanto::HighScoreRanks)));
+    }
+
+    // A setting another copy chose, kept by a merged save because this run left it alone,
+    // stays at a later save until the player chooses one here.
+    void settingKeptFromAnotherCopyStaysUntilChosenHere()
+    {
+        const QString fileName = Path("zanto3d.ini");
+        QVERIFY(WriteBytes(fileName, "P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n"));
+        GameCopy first(fileName);
+        GameCopy second(fileName);
+        QCOMPARE(first.Start(), LoadResult::Loaded);
+        QCOMPARE(second.Start(), LoadResult::Loaded);
+        QVERIFY(second.Close({3, 9, 10, 1000}));
+        const zanto::GameSettings own{3, 5, 10, 1000};
+        QVERIFY(first.Close(own));
+        QCOMPARE(ListOf(fileName).ReadString(QStringLiteral("FieldCount")), QStringLiteral("9"));
+        QVERIFY(first.Close(own));
+        QCOMPARE(ListOf(fileName).ReadString(QStringLiteral("FieldCount")), QStringLiteral("9"));
+        QVERIFY(first.Close({3, 11, 10, 1000}));
+        QCOMPARE(ListOf(fileName).ReadString(QStringLiteral("FieldCount")), QStringLiteral("11"));
+    }
+
     // A single copy's save writes exactly what writing its list as it stands writes, and the
     // changes applied to the file as loaded make that same list.
     void singleCopyWritesTheBytesOfItsList()
@@ -559,13 +662,26 @@ private Q_SLOTS:
         game.Play(30, QString());
         game.Play(20, QStringLiteral("Zé"));
         const zanto::GameSettings end{1, 11, 20, 300};
-        QVERIFY(game.Close(end));
-
+        game.Finish(end);
         Settings old;
         zanto::ParseSettings(old, start);
         game.Changes.ApplyTo(old);
         QCOMPARE(old.Lines(), game.List.Lines());
+        QVERIFY(game.Store.Save(game.List, game.Changes, game.NewRank));
+
         const QString oldPath = Path("old.ini");
+        QVERIFY(zanto::SaveSettingsFile(game.List, oldPath));
+        QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
+
+        // That save was a checkpoint: the close after one more game does the same from there.
+        const QByteArray checkpoint = ReadBytes(fileName);
+        game.Play(25, QStringLiteral("Nach dem Sichern"));
+        game.Finish({2, 11, 20, 300});
+        Settings saved;
+        zanto::ParseSettings(saved, checkpoint);
+        game.Changes.ApplyTo(saved);
+        QCOMPARE(saved.Lines(), game.List.Lines());
+        QVERIFY(game.Store.Save(game.List, game.Changes, game.NewRank));
         QVERIFY(zanto::SaveSettingsFile(game.List, oldPath));
         QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
     }

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Settings.h"
 #include "ZantoApplication.h"
 
 #include <QAction>
@@ -7,6 +8,8 @@
 #include <QMenu>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <memory>
 
 using zanto::TForm2;
 using zanto::test::Access;
@@ -17,12 +20,34 @@ namespace {
 class NoPrompt final : public zanto::NamePrompt {
 public:
     int Asked = 0;
+    QString Answer; // none: the pre-filled name stays
     QString AskName(const QString& prefilled) override
     {
         ++Asked;
-        return prefilled;
+        return Answer.isEmpty() ? prefilled : Answer;
     }
 };
+
+// A game to its end by hard drops; the prompt names the entry.
+void PlayOneGame(TForm2& form, NoPrompt& prompt, const QString& name)
+{
+    prompt.Answer = name;
+    form.NeuesSpiel1Click(nullptr);
+    for (int i = 0; i < 200 && form.State().Running; ++i)
+        form.SpeedButton6Click(nullptr);
+    QVERIFY(!form.State().Running);
+}
+
+// The names in the table's lines of the file, in rank order.
+QStringList TableNames(const QStringList& lines)
+{
+    QStringList names;
+    for (int32_t rank = 1; rank <= zanto::HighScoreRanks; ++rank)
+        for (const QString& line : lines)
+            if (line.startsWith(zanto::NameKey(rank) + u'='))
+                names.append(line.mid(line.indexOf(u'=') + 1));
+    return names;
+}
 
 ZantoApplication& App()
 {
@@ -61,6 +86,7 @@ private Q_SLOTS:
     void init()
     {
         SetUp();
+        prompt_ = NoPrompt{};
         WriteIni({QStringLiteral("Deep=12"), QStringLiteral("; a remark")});
     }
 
@@ -96,6 +122,63 @@ private Q_SLOTS:
         Checkpoint();
         QVERIFY(IniLines().contains(QStringLiteral("FieldCount=9")));
         QVERIFY(form.isVisible());
+    }
+
+    // Checkpoints save during the run and the close saves again, with games in between and
+    // another copy of the game saving the same file at one of three moments: every entry is
+    // in the file once, and the list shown is what the file holds, the new entry's row red.
+    void checkpointsAndTheCloseWriteEachEntryOnce_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("alone") << QString();
+        QTest::newRow("other copy saves before the checkpoint") << QStringLiteral("before");
+        QTest::newRow("other copy loads before, saves after") << QStringLiteral("across");
+        QTest::newRow("other copy loads and saves after") << QStringLiteral("after");
+    }
+    void checkpointsAndTheCloseWriteEachEntryOnce()
+    {
+        QFETCH(QString, other);
+        TForm2& form = StartWithSession();
+        NoPrompt otherPrompt;
+        std::unique_ptr<TForm2> second;
+        const auto otherStarts = [&] {
+            second = std::make_unique<TForm2>(ini_);
+            second->SetNamePrompt(&otherPrompt);
+            second->show();
+        };
+        const auto otherPlaysAndCloses = [&] {
+            PlayOneGame(*second, otherPrompt, QStringLiteral("Andere"));
+            second->close();
+        };
+
+        if (other == u"before" || other == u"across")
+            otherStarts();
+        PlayOneGame(form, prompt_, QStringLiteral("Erste"));
+        if (other == u"before")
+            otherPlaysAndCloses();
+        Checkpoint();
+        QCOMPARE(form.SettingsList().Lines(), IniLines());
+        QCOMPARE(form.SettingsList().ReadString(zanto::NameKey(form.State().NewRank)), QStringLiteral("Erste"));
+        PlayOneGame(form, prompt_, QStringLiteral("Zweite"));
+        Checkpoint();
+        if (other == u"after")
+            otherStarts();
+        if (other == u"across" || other == u"after")
+            otherPlaysAndCloses();
+        PlayOneGame(form, prompt_, QStringLiteral("Dritte"));
+        form.close();
+
+        const QStringList lines = IniLines();
+        QStringList names = TableNames(lines);
+        names.sort();
+        QStringList expected{QStringLiteral("Dritte"), QStringLiteral("Erste"), QStringLiteral("Zweite")};
+        if (!other.isEmpty())
+            expected.prepend(QStringLiteral("Andere"));
+        QCOMPARE(names, expected);
+        QCOMPARE(lines.filter(QStringLiteral("slScore")).size(), expected.size());
+        QCOMPARE(form.SettingsList().Lines(), lines);
+        QVERIFY(form.State().NewRank >= 1);
+        QCOMPARE(form.SettingsList().ReadString(zanto::NameKey(form.State().NewRank)), QStringLiteral("Dritte"));
     }
 
     // With a dialog up, the dialog goes first and the window closes once its loop has returned.

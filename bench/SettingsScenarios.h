@@ -1,0 +1,73 @@
+#pragma once
+
+// What the settings list does in a run, on a full table: the reads of start-up and the list,
+// an entry made, the list cleared. Included by bench_settings.cpp for this tree and, with
+// the namespace renamed, for an older checkout's list (bench_settings_baseline.cpp).
+
+#include "HighScores.h"
+#include "Settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace zanto::bench {
+
+class NameOnly final : public NamePrompt {
+public:
+    QString AskName(const QString&) override { return QStringLiteral("Spieler"); }
+};
+
+// The four settings and twenty entries, as a file of a player who has played a while.
+inline Settings FullTable()
+{
+    QStringList lines{QStringLiteral("P1Align=3"), QStringLiteral("FieldCount=5"), QStringLiteral("Deep=10"),
+                      QStringLiteral("Speed=1000")};
+    for (int rank = 1; rank <= HighScoreRanks; ++rank) {
+        lines << ScoreKey(rank) + u'=' + QString::number(10000 - rank * 100) << NameKey(rank) + QStringLiteral("=Spieler")
+              << TimeKey(rank) + QStringLiteral("=00:10:00") << LevelKey(rank) + QStringLiteral("=3");
+    }
+    Settings settings;
+    settings.SetLines(lines);
+    return settings;
+}
+
+inline void RegisterSettingsBenchmarks(const std::string& prefix)
+{
+    benchmark::RegisterBenchmark((prefix + "read_table").c_str(), [](benchmark::State& state) {
+        const Settings settings = FullTable();
+        (void)settings.ReadString(ScoreKey(1)); // the index is built once per list
+        for (auto _ : state) {
+            for (int rank = 1; rank <= HighScoreRanks; ++rank) {
+                benchmark::DoNotOptimize(settings.ReadInteger(ScoreKey(rank), 0));
+                benchmark::DoNotOptimize(settings.ReadString(NameKey(rank)));
+                benchmark::DoNotOptimize(settings.ReadString(TimeKey(rank)));
+                benchmark::DoNotOptimize(settings.ReadInteger(LevelKey(rank), 0));
+            }
+        }
+    });
+    benchmark::RegisterBenchmark((prefix + "enter_result_at_rank_1").c_str(), [](benchmark::State& state) {
+        const Settings start = FullTable();
+        NameOnly prompt;
+        for (auto _ : state) {
+            Settings settings = start;
+            int32_t rank = -1;
+            EnterHighScore(settings, GameResult{20000, 4, QStringLiteral("00:20:00")}, prompt, rank);
+            benchmark::DoNotOptimize(rank);
+        }
+    });
+    benchmark::RegisterBenchmark((prefix + "clear_table").c_str(), [](benchmark::State& state) {
+        const Settings start = FullTable();
+        for (auto _ : state) {
+            Settings settings = start;
+            int32_t rank = 1;
+            ClearHighScores(settings, rank);
+            benchmark::DoNotOptimize(settings.Lines().size());
+        }
+    });
+}
+
+} // namespace zanto::bench
