@@ -495,16 +495,65 @@ bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer
         int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         if (!span(nearer, bounds.left(), bounds.right(), x0, x1) || !span(nearer, bounds.top(), bounds.bottom(), y0, y1))
             continue;
-        // The two-pixel outline of the higher ratio leaves each corner pixel out, so where four
-        // near faces meet, a few pixels are nobody's: there only a row or column of faces covers.
-        if (scale == 2 && x0 != x1 && y0 != y1)
-            continue;
         bool full = true;
         for (int32_t i = x0; i <= x1 && full; ++i)
             for (int32_t j = y0; j <= y1 && full; ++j)
                 full = pit[nearer][i][j] != 0;
+        // The two-pixel outline of the higher ratio leaves each face's left corner pixels out,
+        // so where four near faces meet, two pixels are the block's holes; another nearer
+        // layer's face may still paint them later.
+        if (full && scale == 2 && x0 != x1 && y0 != y1)
+            full = JointsCovered(pit, nearer, layer, bounds, {x0, x1, y0, y1});
         if (full)
             return true;
+    }
+    return false;
+}
+
+bool PitRenderer::JointsCovered(const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
+                                std::array<int32_t, 4> cells) const
+{
+    const auto [x0, x1, y0, y1] = cells;
+    for (int32_t i = x0 + 1; i <= x1; ++i) {
+        const int32_t column = 2 * Projected(i, block);
+        if (column < bounds.left() || column > bounds.right())
+            continue;
+        for (int32_t j = y0 + 1; j <= y1; ++j)
+            for (const int32_t row : {2 * Projected(j, block) - 1, 2 * Projected(j, block)})
+                if (row >= bounds.top() && row <= bounds.bottom() && !FacePixel(pit, block, layer, column, row))
+                    return false;
+    }
+    return true;
+}
+
+// Whether the near face of a cube in some layer nearer than layer, other than except, paints
+// the screen pixel (column, row) at ratio 2. Only faces at least two logical pixels wide and
+// high count: narrower ones are drawn as lines.
+bool PitRenderer::FacePixel(const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row) const
+{
+    const int32_t n = state_.FieldCount;
+    // The cell i of the layer whose screen columns (or rows) hold v.
+    const auto cell = [&](int32_t depth, int32_t v) {
+        int32_t i = 0;
+        while (i < n && 2 * Projected(i + 1, depth) <= v)
+            ++i;
+        return 2 * Projected(0, depth) <= v && i < n ? i : -1;
+    };
+    for (int32_t depth = 0; depth < layer; ++depth) {
+        if (depth == except)
+            continue;
+        const int32_t i = cell(depth, column);
+        const int32_t j = cell(depth, row);
+        if (i < 0 || j < 0 || pit[depth][i][j] == 0)
+            continue;
+        const int32_t left = 2 * Projected(i, depth);
+        const int32_t top = 2 * Projected(j, depth);
+        const int32_t bottom = 2 * Projected(j + 1, depth);
+        if (2 * Projected(i + 1, depth) - left < 4 || bottom - top < 4)
+            continue;
+        if (column == left && (row == top || row == bottom - 1))
+            continue;
+        return true;
     }
     return false;
 }

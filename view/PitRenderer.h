@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <vector>
 
 class QColor;
@@ -80,6 +81,9 @@ private:
     void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
                     const PitGrid* hidden, QImage* direct) const;
     bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
+    bool JointsCovered(const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
+                       std::array<int32_t, 4> cells) const;
+    bool FacePixel(const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row) const;
     int32_t Projected(int32_t boundary, int32_t depth) const;
     Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
 

@@ -202,6 +202,8 @@ class PartialRedrawTest : public QObject {
 private Q_SLOTS:
     void everyRedrawEqualsAFullRebuild();
     void fullRebuildOfCrowdedPitsEqualsThePlainPainting();
+    void fullRebuildOfDensePitsEqualsThePlainPainting_data();
+    void fullRebuildOfDensePitsEqualsThePlainPainting();
     void moveRestoresAndShowsOnlyItsRectangle_data();
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
@@ -267,6 +269,43 @@ void PartialRedrawTest::fullRebuildOfCrowdedPitsEqualsThePlainPainting()
         pit.state.StackValid = false;
         pit.renderer.RedrawPit();
         QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where + QStringLiteral(", landed")));
+    }
+}
+
+void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("deep");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("side");
+    QTest::newRow("board 11, ratio 2, 560") << 11 << 20 << 2.0 << 560;
+    QTest::newRow("board 11, ratio 2, 1098") << 11 << 20 << 2.0 << 1098;
+    QTest::newRow("board 11, ratio 1, 1098") << 11 << 20 << 1.0 << 1098;
+    QTest::newRow("board 19, ratio 2, 777") << 19 << 20 << 2.0 << 777;
+    QTest::newRow("board 4, ratio 2, 301") << 4 << 12 << 2.0 << 301;
+    QTest::newRow("board 7, ratio 1.5, 455") << 7 << 9 << 1.5 << 455;
+    QTest::newRow("board 3, ratio 2, 93") << 3 << 20 << 2.0 << 93;
+}
+
+// Nearly full layers, one hole each at a different place: deep cubes lie behind the corners
+// where four near faces of a nearer layer meet, which the full rebuild may leave out only when
+// a face of yet another layer paints those corners.
+void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting()
+{
+    QFETCH(int, board);
+    QFETCH(int, deep);
+    QFETCH(qreal, ratio);
+    QFETCH(int, side);
+    for (int32_t shift = 0; shift < 4; ++shift) {
+        PitFixture pit(board, deep, side + 20, side + 20);
+        pit.renderer.SetDevicePixelRatio(ratio);
+        for (int32_t layer = 0; layer <= deep; ++layer)
+            for (int32_t x = 0; x < board; ++x)
+                for (int32_t y = 0; y < board; ++y)
+                    pit.state.Pit[layer][x][y] = (x == (layer + shift) % board && y == (3 * layer + shift) % board) ? 0 : 1;
+        PlaceStaircase(pit.state, shift % (board - 2), 0, shift);
+        pit.renderer.RedrawPit();
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(QStringLiteral("shift %1").arg(shift)));
     }
 }
 
