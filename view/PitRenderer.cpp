@@ -221,6 +221,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
     frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    outlineStamps_.clear(); // a new layout brings other sizes; the old ones would only pile up
     frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
@@ -290,7 +291,7 @@ void PitRenderer::RedrawPit()
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
-        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, nullptr);
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, &frameBitmap_, true);
     }
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
@@ -361,7 +362,7 @@ void PitRenderer::RebuildStack()
     canvas.setPen(OutlinePen());
     for (int32_t layer = state_.Deep; layer >= 0; --layer) {
         canvas.setBrush(LayerColor(layer));
-        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_);
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_, false);
     }
 }
 
@@ -401,7 +402,7 @@ bool PitRenderer::UpdateStack(QRect& changed)
         canvas.setPen(OutlinePen());
         for (int32_t layer = state_.Deep; layer >= 0; --layer) {
             canvas.setBrush(LayerColor(layer));
-            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_);
+            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_, false);
         }
     }
     CopyRect(stackBitmap_, scratch_, area);
@@ -594,12 +595,74 @@ void PitRenderer::PaintWalls(QPainter& canvas, QImage* direct) const
                 DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
 }
 
+// The piece's outline of a near face, the rectangle drawn with the 3-pixel pen and its round
+// joins, goes through Qt's stroker, by far the dearest part of a move. Its pixels depend only on
+// the rectangle's size: moved by whole logical pixels, it moves by whole screen pixels at ratios
+// 1 and 2. So Qt draws each size once, away from every edge, and its pixels are kept as runs
+// to be set red wherever that size comes again, cut to the bitmap. False at other ratios.
+bool PitRenderer::StampOutline(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight) const
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    if (ratio != 1.0 && ratio != 2.0)
+        return false;
+    const int32_t width = bottomRight.X - topLeft.X;
+    const int32_t height = bottomRight.Y - topLeft.Y;
+    if (width <= 0 || height <= 0)
+        return true; // DrawRectangle draws nothing either
+    const auto scale = static_cast<int32_t>(ratio);
+    auto [entry, fresh] = outlineStamps_.try_emplace({scale, width, height});
+    std::vector<StampRun>& runs = entry->second;
+    if (fresh) {
+        constexpr int32_t margin = 4; // beyond the pen's half width, its round joins and the raster's rounding
+        QImage scratch(scale * (width + 2 * margin), scale * (height + 2 * margin), BitmapFormat);
+        scratch.setDevicePixelRatio(ratio);
+        scratch.fill(ToQColor(clBlack));
+        {
+            QPainter canvas(&scratch);
+            PrepareCanvas(canvas);
+            canvas.setBrush(Qt::NoBrush);
+            canvas.setPen(PiecePen());
+            DrawRectangle(canvas, {margin, margin}, {margin + width, margin + height});
+        }
+        const QRgb red = ToQColor(clRed).rgb();
+        const int32_t origin = scale * margin;
+        for (int32_t y = 0; y < scratch.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int32_t x = 0; x < scratch.width();) {
+                if (row[x] != red) {
+                    ++x;
+                    continue;
+                }
+                const int32_t first = x;
+                while (x < scratch.width() && row[x] == red)
+                    ++x;
+                runs.push_back({y - origin, first - origin, x - origin});
+            }
+        }
+    }
+    const QRgb red = 0xff000000 | ToQColor(clRed).rgb();
+    const int32_t left = scale * topLeft.X;
+    const int32_t top = scale * topLeft.Y;
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (const StampRun& run : runs) {
+        const int32_t y = top + run.Row;
+        const int32_t first = std::max(left + run.First, 0);
+        const int32_t last = std::min(left + run.Last, bitmap.width());
+        if (y < 0 || y >= bitmap.height() || first >= last)
+            continue;
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        std::fill(row + first, row + last, red);
+    }
+    return true;
+}
+
 // DrawLayer with the corners from the table; direct, the bitmap the canvas paints on, lets
-// rectangles be filled straight into it. within, when given, leaves out the cubes that
+// rectangles be filled straight into it, or with outline, their outlines set from a stamp. within, when given, leaves out the cubes that
 // cannot reach into it, and hidden, the cubes that the near faces of that pit's nearer
 // layers paint over.
 void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                             const PitGrid* hidden, QImage* direct) const
+                             const PitGrid* hidden, QImage* direct, bool outline) const
 {
     const QRgb inside = canvas.brush().color().rgb();
     const int32_t n = state_.FieldCount;
@@ -625,8 +688,12 @@ void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t l
             if (2 * y > n && y > 0 && cells[x][y - 1] == 0) // corners 7, 4, 5, 6
                 DrawPoints(canvas, {at(x, y, far), at(x, y, near), at(x + 1, y, near), at(x + 1, y, far)});
             // corners 4 to 1
-            if (!direct || !FillRectangle(*direct, Corner(x, y, near), Corner(x + 1, y + 1, near), inside))
-                DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near));
+            const Pixel topLeft = Corner(x, y, near);
+            const Pixel bottomRight = Corner(x + 1, y + 1, near);
+            const bool painted = direct
+                && (outline ? StampOutline(*direct, topLeft, bottomRight) : FillRectangle(*direct, topLeft, bottomRight, inside));
+            if (!painted)
+                DrawRectangle(canvas, topLeft, bottomRight);
         }
     }
 }

@@ -204,6 +204,8 @@ private Q_SLOTS:
     void fullRebuildOfCrowdedPitsEqualsThePlainPainting();
     void fullRebuildOfDensePitsEqualsThePlainPainting_data();
     void fullRebuildOfDensePitsEqualsThePlainPainting();
+    void pieceOutlineInEveryCellEqualsThePlainPainting_data();
+    void pieceOutlineInEveryCellEqualsThePlainPainting();
     void moveRestoresAndShowsOnlyItsRectangle_data();
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
@@ -307,6 +309,48 @@ void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting()
         pit.renderer.RedrawPit();
         QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(QStringLiteral("shift %1").arg(shift)));
     }
+}
+
+void PartialRedrawTest::pieceOutlineInEveryCellEqualsThePlainPainting_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("deep");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("board 11, ratio 2") << 11 << 20 << 2.0 << 333 << 331;
+    QTest::newRow("board 11, ratio 1") << 11 << 20 << 1.0 << 333 << 331;
+    QTest::newRow("board 11, ratio 1.5") << 11 << 20 << 1.5 << 333 << 331;
+    QTest::newRow("board 19, ratio 2, small") << 19 << 20 << 2.0 << 120 << 125;
+    QTest::newRow("board 5, ratio 2, odd centre") << 5 << 10 << 2.0 << 263 << 263;
+    QTest::newRow("board 6, ratio 1, centre line") << 6 << 7 << 1.0 << 277 << 280;
+    QTest::newRow("board 4, ratio 2, tiny") << 4 << 20 << 2.0 << 40 << 40;
+    QTest::newRow("board 3, ratio 2, wide") << 3 << 3 << 2.0 << 501 << 470;
+}
+
+// The piece's outline in every cell of every layer, the square's edges and corners included,
+// on squares of odd sizes: the cells of one parity in each direction at a time, so that no
+// outline lies over another one's pixels and a wrong pixel of any of them shows.
+void PartialRedrawTest::pieceOutlineInEveryCellEqualsThePlainPainting()
+{
+    QFETCH(int, board);
+    QFETCH(int, deep);
+    QFETCH(qreal, ratio);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    PitFixture pit(board, deep, width, height);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t layer = 0; layer <= deep; ++layer)
+        for (int32_t parity = 0; parity < 4; ++parity) {
+            pit.state.PieceOverlay = CellLayer();
+            for (int32_t x = parity % 2; x < board; x += 2)
+                for (int32_t y = parity / 2; y < board; y += 2)
+                    pit.state.PieceOverlay[x][y] = 1;
+            pit.state.PieceLayer = layer;
+            pit.renderer.RedrawPit();
+            QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()),
+                     qPrintable(QStringLiteral("layer %1, parity %2").arg(layer).arg(parity)));
+        }
 }
 
 void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle_data()
