@@ -152,24 +152,35 @@ void CopyRect(QImage& target, const QImage& source, QRect area)
 // of the rectangle; at ratio 2 it is two screen pixels wide and its stroke leaves out the two
 // left corner pixels. False where that does not hold (other ratios, a rectangle of one
 // logical pixel's width or height at ratio 2), so the caller paints it the ordinary way.
-bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+// The screen pixels per logical pixel with which FillRectangle paints a rectangle that is not
+// empty, or 0 where it leaves it to the painter.
+int FillScale(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
 {
     const qreal ratio = bitmap.devicePixelRatio();
-    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
-        return true;
     int scale = 0;
     if (ratio == 1.0)
         scale = 1;
     else if (ratio == 2.0 && bottomRight.X - topLeft.X >= 2 && bottomRight.Y - topLeft.Y >= 2)
         scale = 2;
     else
+        return 0;
+    if (scale * topLeft.X < 0 || scale * topLeft.Y < 0 || scale * bottomRight.X > bitmap.width()
+        || scale * bottomRight.Y > bitmap.height())
+        return 0;
+    return scale;
+}
+
+bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+{
+    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
+        return true;
+    const int scale = FillScale(bitmap, topLeft, bottomRight);
+    if (scale == 0)
         return false;
     const int left = scale * topLeft.X;
     const int top = scale * topLeft.Y;
     const int right = scale * bottomRight.X; // excluded
     const int bottom = scale * bottomRight.Y;
-    if (left < 0 || top < 0 || right > bitmap.width() || bottom > bitmap.height())
-        return false;
     constexpr QRgb outline = 0xff000000;
     uchar* bits = bitmap.bits();
     const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
@@ -354,7 +365,7 @@ void PitRenderer::RebuildWalls()
 
 void PitRenderer::RebuildStack()
 {
-    CopyPixels(stackBitmap_, wallsBitmap_);
+    CopyWallsAroundTopFaces();
     if (stackBitmap_.isNull())
         return;
     QPainter canvas(&stackBitmap_);
@@ -364,6 +375,64 @@ void PitRenderer::RebuildStack()
         canvas.setBrush(LayerColor(layer));
         PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_, false);
     }
+}
+
+// Painting only writes pixels, it never reads them, and layer 0 is painted last and never
+// left out. So where one of its near faces will be filled straight into the bitmap, the walls
+// beneath would be overwritten unseen; they are copied into the stack picture only around
+// those faces, which in a crowded pit leaves out most of the square.
+void PitRenderer::CopyWallsAroundTopFaces()
+{
+    const qreal ratio = wallsBitmap_.devicePixelRatio();
+    if (wallsBitmap_.isNull() || (ratio != 1.0 && ratio != 2.0)) {
+        CopyPixels(stackBitmap_, wallsBitmap_);
+        return;
+    }
+    if (!SameShape(stackBitmap_, wallsBitmap_) || !stackBitmap_.isDetached()) {
+        stackBitmap_ = QImage(wallsBitmap_.size(), wallsBitmap_.format());
+        stackBitmap_.setDevicePixelRatio(ratio);
+    }
+    const auto scale = static_cast<int32_t>(ratio);
+    const int32_t n = state_.FieldCount;
+    const int32_t width = wallsBitmap_.width();
+    const int32_t height = wallsBitmap_.height();
+    // Copies row y of the walls except the columns first .. last - 1 of the spans, in order.
+    const std::vector<std::array<int32_t, 2>> none;
+    std::vector<std::array<int32_t, 2>> inner;
+    std::vector<std::array<int32_t, 2>> edge;
+    const auto copyRow = [&](int32_t y, const std::vector<std::array<int32_t, 2>>& spans) {
+        const auto* from = reinterpret_cast<const QRgb*>(wallsBitmap_.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(stackBitmap_.scanLine(y));
+        int32_t x = 0;
+        for (const auto& [first, last] : spans) {
+            if (first > x)
+                std::copy(from + x, from + first, to + x);
+            x = std::max(x, last);
+        }
+        if (x < width)
+            std::copy(from + x, from + width, to + x);
+    };
+    int32_t y = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t top = scale * Projected(j, 0);
+        const int32_t bottom = std::min(scale * Projected(j + 1, 0), height);
+        inner.clear();
+        edge.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const Pixel topLeft = Corner(i, j, 0);
+            const Pixel bottomRight = Corner(i + 1, j + 1, 0);
+            if (state_.Pit[0][i][j] == 0 || bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y
+                || FillScale(stackBitmap_, topLeft, bottomRight) != scale)
+                continue;
+            inner.push_back({scale * topLeft.X, scale * bottomRight.X});
+            // At ratio 2 the first and last row of a face leave its left corner pixel out.
+            edge.push_back({scale * topLeft.X + (scale == 2 ? 1 : 0), scale * bottomRight.X});
+        }
+        for (; y < bottom; ++y)
+            copyRow(y, y < top ? none : scale == 2 && (y == top || y == bottom - 1) ? edge : inner);
+    }
+    for (; y < height; ++y)
+        copyRow(y, none);
 }
 
 // A landing only adds cubes. Their faces, and the faces of neighbours they now hide, lie

@@ -74,6 +74,7 @@ public:
 private:
     void RebuildWalls();
     void RebuildStack();
+    void CopyWallsAroundTopFaces();
     bool UpdateStack(QRect& changed);
     void ComputeCornerTable();
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;

@@ -291,16 +291,20 @@ void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting_data()
 
 // Nearly full layers, one hole each at a different place: deep cubes lie behind the corners
 // where four near faces of a nearer layer meet, which the full rebuild may leave out only when
-// a face of yet another layer paints those corners.
+// a face of yet another layer paints those corners, and the walls lie behind the near faces
+// of layer 0, which the rebuild does not copy.
 void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting()
 {
     QFETCH(int, board);
     QFETCH(int, deep);
     QFETCH(qreal, ratio);
     QFETCH(int, side);
+    // One renderer throughout: from the second shift on, the stack picture is rebuilt over
+    // the pixels of another pit, so anything a rebuild leaves unpainted shows.
+    PitFixture pit(board, deep, side + 20, side + 20);
+    pit.renderer.SetDevicePixelRatio(ratio);
     for (int32_t shift = 0; shift < 4; ++shift) {
-        PitFixture pit(board, deep, side + 20, side + 20);
-        pit.renderer.SetDevicePixelRatio(ratio);
+        pit.state.StackValid = false;
         for (int32_t layer = 0; layer <= deep; ++layer)
             for (int32_t x = 0; x < board; ++x)
                 for (int32_t y = 0; y < board; ++y)
