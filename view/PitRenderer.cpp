@@ -543,6 +543,8 @@ QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
 // a block of occupied cells in a nearer layer, which are painted after it, is painted over
 // entirely. Only at whole ratios does a rectangle land on whole screen pixels, so only there
 // is this relied on; the inside is taken two screen pixels smaller all round to be safe.
+// Whether a face that paints over it is itself left out does not matter: a cube is left out
+// only when each of its pixels is painted again later still, so its last paint stays.
 bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const
 {
     const qreal ratio = devicePixelRatio_;
