@@ -152,24 +152,35 @@ void CopyRect(QImage& target, const QImage& source, QRect area)
 // of the rectangle; at ratio 2 it is two screen pixels wide and its stroke leaves out the two
 // left corner pixels. False where that does not hold (other ratios, a rectangle of one
 // logical pixel's width or height at ratio 2), so the caller paints it the ordinary way.
-bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+// The screen pixels per logical pixel with which FillRectangle paints a rectangle that is not
+// empty, or 0 where it leaves it to the painter.
+int FillScale(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
 {
     const qreal ratio = bitmap.devicePixelRatio();
-    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
-        return true;
     int scale = 0;
     if (ratio == 1.0)
         scale = 1;
     else if (ratio == 2.0 && bottomRight.X - topLeft.X >= 2 && bottomRight.Y - topLeft.Y >= 2)
         scale = 2;
     else
+        return 0;
+    if (scale * topLeft.X < 0 || scale * topLeft.Y < 0 || scale * bottomRight.X > bitmap.width()
+        || scale * bottomRight.Y > bitmap.height())
+        return 0;
+    return scale;
+}
+
+bool FillRectangle(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+{
+    if (bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y)
+        return true;
+    const int scale = FillScale(bitmap, topLeft, bottomRight);
+    if (scale == 0)
         return false;
     const int left = scale * topLeft.X;
     const int top = scale * topLeft.Y;
     const int right = scale * bottomRight.X; // excluded
     const int bottom = scale * bottomRight.Y;
-    if (left < 0 || top < 0 || right > bitmap.width() || bottom > bitmap.height())
-        return false;
     constexpr QRgb outline = 0xff000000;
     uchar* bits = bitmap.bits();
     const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
@@ -221,6 +232,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
     frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    outlineStamps_.clear(); // a new layout brings other sizes; the old ones would only pile up
     frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
@@ -290,7 +302,7 @@ void PitRenderer::RedrawPit()
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(PiecePen());
-        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, nullptr);
+        PaintLayer(canvas, state_.PieceOverlay, state_.PieceLayer, nullptr, nullptr, &frameBitmap_, true);
     }
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
@@ -353,7 +365,7 @@ void PitRenderer::RebuildWalls()
 
 void PitRenderer::RebuildStack()
 {
-    CopyPixels(stackBitmap_, wallsBitmap_);
+    CopyWallsAroundTopFaces();
     if (stackBitmap_.isNull())
         return;
     QPainter canvas(&stackBitmap_);
@@ -361,8 +373,66 @@ void PitRenderer::RebuildStack()
     canvas.setPen(OutlinePen());
     for (int32_t layer = state_.Deep; layer >= 0; --layer) {
         canvas.setBrush(LayerColor(layer));
-        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_);
+        PaintLayer(canvas, state_.Pit[layer], layer, nullptr, &state_.Pit, &stackBitmap_, false);
     }
+}
+
+// Painting only writes pixels, it never reads them, and layer 0 is painted last and never
+// left out. So where one of its near faces will be filled straight into the bitmap, the walls
+// beneath would be overwritten unseen; they are copied into the stack picture only around
+// those faces, which in a crowded pit leaves out most of the square.
+void PitRenderer::CopyWallsAroundTopFaces()
+{
+    const qreal ratio = wallsBitmap_.devicePixelRatio();
+    if (wallsBitmap_.isNull() || (ratio != 1.0 && ratio != 2.0)) {
+        CopyPixels(stackBitmap_, wallsBitmap_);
+        return;
+    }
+    if (!SameShape(stackBitmap_, wallsBitmap_) || !stackBitmap_.isDetached()) {
+        stackBitmap_ = QImage(wallsBitmap_.size(), wallsBitmap_.format());
+        stackBitmap_.setDevicePixelRatio(ratio);
+    }
+    const auto scale = static_cast<int32_t>(ratio);
+    const int32_t n = state_.FieldCount;
+    const int32_t width = wallsBitmap_.width();
+    const int32_t height = wallsBitmap_.height();
+    // Copies row y of the walls except the columns first .. last - 1 of the spans, in order.
+    const std::vector<std::array<int32_t, 2>> none;
+    std::vector<std::array<int32_t, 2>> inner;
+    std::vector<std::array<int32_t, 2>> edge;
+    const auto copyRow = [&](int32_t y, const std::vector<std::array<int32_t, 2>>& spans) {
+        const auto* from = reinterpret_cast<const QRgb*>(wallsBitmap_.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(stackBitmap_.scanLine(y));
+        int32_t x = 0;
+        for (const auto& [first, last] : spans) {
+            if (first > x)
+                std::copy(from + x, from + first, to + x);
+            x = std::max(x, last);
+        }
+        if (x < width)
+            std::copy(from + x, from + width, to + x);
+    };
+    int32_t y = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t top = scale * Projected(j, 0);
+        const int32_t bottom = std::min(scale * Projected(j + 1, 0), height);
+        inner.clear();
+        edge.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const Pixel topLeft = Corner(i, j, 0);
+            const Pixel bottomRight = Corner(i + 1, j + 1, 0);
+            if (state_.Pit[0][i][j] == 0 || bottomRight.X <= topLeft.X || bottomRight.Y <= topLeft.Y
+                || FillScale(stackBitmap_, topLeft, bottomRight) != scale)
+                continue;
+            inner.push_back({scale * topLeft.X, scale * bottomRight.X});
+            // At ratio 2 the first and last row of a face leave its left corner pixel out.
+            edge.push_back({scale * topLeft.X + (scale == 2 ? 1 : 0), scale * bottomRight.X});
+        }
+        for (; y < bottom; ++y)
+            copyRow(y, y < top ? none : scale == 2 && (y == top || y == bottom - 1) ? edge : inner);
+    }
+    for (; y < height; ++y)
+        copyRow(y, none);
 }
 
 // A landing only adds cubes. Their faces, and the faces of neighbours they now hide, lie
@@ -401,7 +471,7 @@ bool PitRenderer::UpdateStack(QRect& changed)
         canvas.setPen(OutlinePen());
         for (int32_t layer = state_.Deep; layer >= 0; --layer) {
             canvas.setBrush(LayerColor(layer));
-            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_);
+            PaintLayer(canvas, state_.Pit[layer], layer, &area, &state_.Pit, &scratch_, false);
         }
     }
     CopyRect(stackBitmap_, scratch_, area);
@@ -473,6 +543,8 @@ QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
 // a block of occupied cells in a nearer layer, which are painted after it, is painted over
 // entirely. Only at whole ratios does a rectangle land on whole screen pixels, so only there
 // is this relied on; the inside is taken two screen pixels smaller all round to be safe.
+// Whether a face that paints over it is itself left out does not matter: a cube is left out
+// only when each of its pixels is painted again later still, so its last paint stays.
 bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const
 {
     const qreal ratio = devicePixelRatio_;
@@ -495,16 +567,65 @@ bool PitRenderer::Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer
         int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         if (!span(nearer, bounds.left(), bounds.right(), x0, x1) || !span(nearer, bounds.top(), bounds.bottom(), y0, y1))
             continue;
-        // The two-pixel outline of the higher ratio leaves each corner pixel out, so where four
-        // near faces meet, a few pixels are nobody's: there only a row or column of faces covers.
-        if (scale == 2 && x0 != x1 && y0 != y1)
-            continue;
         bool full = true;
         for (int32_t i = x0; i <= x1 && full; ++i)
             for (int32_t j = y0; j <= y1 && full; ++j)
                 full = pit[nearer][i][j] != 0;
+        // The two-pixel outline of the higher ratio leaves each face's left corner pixels out,
+        // so where four near faces meet, two pixels are the block's holes; another nearer
+        // layer's face may still paint them later.
+        if (full && scale == 2 && x0 != x1 && y0 != y1)
+            full = JointsCovered(pit, nearer, layer, bounds, {x0, x1, y0, y1});
         if (full)
             return true;
+    }
+    return false;
+}
+
+bool PitRenderer::JointsCovered(const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
+                                std::array<int32_t, 4> cells) const
+{
+    const auto [x0, x1, y0, y1] = cells;
+    for (int32_t i = x0 + 1; i <= x1; ++i) {
+        const int32_t column = 2 * Projected(i, block);
+        if (column < bounds.left() || column > bounds.right())
+            continue;
+        for (int32_t j = y0 + 1; j <= y1; ++j)
+            for (const int32_t row : {2 * Projected(j, block) - 1, 2 * Projected(j, block)})
+                if (row >= bounds.top() && row <= bounds.bottom() && !FacePixel(pit, block, layer, column, row))
+                    return false;
+    }
+    return true;
+}
+
+// Whether the near face of a cube in some layer nearer than layer, other than except, paints
+// the screen pixel (column, row) at ratio 2. Only faces at least two logical pixels wide and
+// high count: narrower ones are drawn as lines.
+bool PitRenderer::FacePixel(const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row) const
+{
+    const int32_t n = state_.FieldCount;
+    // The cell i of the layer whose screen columns (or rows) hold v.
+    const auto cell = [&](int32_t depth, int32_t v) {
+        int32_t i = 0;
+        while (i < n && 2 * Projected(i + 1, depth) <= v)
+            ++i;
+        return 2 * Projected(0, depth) <= v && i < n ? i : -1;
+    };
+    for (int32_t depth = 0; depth < layer; ++depth) {
+        if (depth == except)
+            continue;
+        const int32_t i = cell(depth, column);
+        const int32_t j = cell(depth, row);
+        if (i < 0 || j < 0 || pit[depth][i][j] == 0)
+            continue;
+        const int32_t left = 2 * Projected(i, depth);
+        const int32_t top = 2 * Projected(j, depth);
+        const int32_t bottom = 2 * Projected(j + 1, depth);
+        if (2 * Projected(i + 1, depth) - left < 4 || bottom - top < 4)
+            continue;
+        if (column == left && (row == top || row == bottom - 1))
+            continue;
+        return true;
     }
     return false;
 }
@@ -545,12 +666,74 @@ void PitRenderer::PaintWalls(QPainter& canvas, QImage* direct) const
                 DrawRectangle(canvas, Corner(x, y, floor), Corner(x + 1, y + 1, floor));
 }
 
+// The piece's outline of a near face, the rectangle drawn with the 3-pixel pen and its round
+// joins, goes through Qt's stroker, by far the dearest part of a move. Its pixels depend only on
+// the rectangle's size: moved by whole logical pixels, it moves by whole screen pixels at ratios
+// 1 and 2. So Qt draws each size once, away from every edge, and its pixels are kept as runs
+// to be set red wherever that size comes again, cut to the bitmap. False at other ratios.
+bool PitRenderer::StampOutline(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight) const
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    if (ratio != 1.0 && ratio != 2.0)
+        return false;
+    const int32_t width = bottomRight.X - topLeft.X;
+    const int32_t height = bottomRight.Y - topLeft.Y;
+    if (width <= 0 || height <= 0)
+        return true; // DrawRectangle draws nothing either
+    const auto scale = static_cast<int32_t>(ratio);
+    auto [entry, fresh] = outlineStamps_.try_emplace({scale, width, height});
+    std::vector<StampRun>& runs = entry->second;
+    if (fresh) {
+        constexpr int32_t margin = 4; // beyond the pen's half width, its round joins and the raster's rounding
+        QImage scratch(scale * (width + 2 * margin), scale * (height + 2 * margin), BitmapFormat);
+        scratch.setDevicePixelRatio(ratio);
+        scratch.fill(ToQColor(clBlack));
+        {
+            QPainter canvas(&scratch);
+            PrepareCanvas(canvas);
+            canvas.setBrush(Qt::NoBrush);
+            canvas.setPen(PiecePen());
+            DrawRectangle(canvas, {margin, margin}, {margin + width, margin + height});
+        }
+        const QRgb red = ToQColor(clRed).rgb();
+        const int32_t origin = scale * margin;
+        for (int32_t y = 0; y < scratch.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int32_t x = 0; x < scratch.width();) {
+                if (row[x] != red) {
+                    ++x;
+                    continue;
+                }
+                const int32_t first = x;
+                while (x < scratch.width() && row[x] == red)
+                    ++x;
+                runs.push_back({y - origin, first - origin, x - origin});
+            }
+        }
+    }
+    const QRgb red = 0xff000000 | ToQColor(clRed).rgb();
+    const int32_t left = scale * topLeft.X;
+    const int32_t top = scale * topLeft.Y;
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (const StampRun& run : runs) {
+        const int32_t y = top + run.Row;
+        const int32_t first = std::max(left + run.First, 0);
+        const int32_t last = std::min(left + run.Last, bitmap.width());
+        if (y < 0 || y >= bitmap.height() || first >= last)
+            continue;
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        std::fill(row + first, row + last, red);
+    }
+    return true;
+}
+
 // DrawLayer with the corners from the table; direct, the bitmap the canvas paints on, lets
-// rectangles be filled straight into it. within, when given, leaves out the cubes that
+// rectangles be filled straight into it, or with outline, their outlines set from a stamp. within, when given, leaves out the cubes that
 // cannot reach into it, and hidden, the cubes that the near faces of that pit's nearer
 // layers paint over.
 void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                             const PitGrid* hidden, QImage* direct) const
+                             const PitGrid* hidden, QImage* direct, bool outline) const
 {
     const QRgb inside = canvas.brush().color().rgb();
     const int32_t n = state_.FieldCount;
@@ -576,8 +759,12 @@ void PitRenderer::PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t l
             if (2 * y > n && y > 0 && cells[x][y - 1] == 0) // corners 7, 4, 5, 6
                 DrawPoints(canvas, {at(x, y, far), at(x, y, near), at(x + 1, y, near), at(x + 1, y, far)});
             // corners 4 to 1
-            if (!direct || !FillRectangle(*direct, Corner(x, y, near), Corner(x + 1, y + 1, near), inside))
-                DrawRectangle(canvas, Corner(x, y, near), Corner(x + 1, y + 1, near));
+            const Pixel topLeft = Corner(x, y, near);
+            const Pixel bottomRight = Corner(x + 1, y + 1, near);
+            const bool painted = direct
+                && (outline ? StampOutline(*direct, topLeft, bottomRight) : FillRectangle(*direct, topLeft, bottomRight, inside));
+            if (!painted)
+                DrawRectangle(canvas, topLeft, bottomRight);
         }
     }
 }

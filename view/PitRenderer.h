@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
+#include <map>
 #include <vector>
 
 class QColor;
@@ -72,14 +74,19 @@ public:
 private:
     void RebuildWalls();
     void RebuildStack();
+    void CopyWallsAroundTopFaces();
     bool UpdateStack(QRect& changed);
     void ComputeCornerTable();
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
     QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
     void PaintWalls(QPainter& canvas, QImage* direct) const;
     void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                    const PitGrid* hidden, QImage* direct) const;
+                    const PitGrid* hidden, QImage* direct, bool outline) const;
+    bool StampOutline(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight) const;
     bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
+    bool JointsCovered(const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
+                       std::array<int32_t, 4> cells) const;
+    bool FacePixel(const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row) const;
     int32_t Projected(int32_t boundary, int32_t depth) const;
     Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
 
@@ -102,6 +109,15 @@ private:
     int32_t tableFieldCount_ = -1;
     int32_t tableDeep_ = -1;
     Projection tableProjection_;
+
+    // The piece pen's pixels of a near face by screen pixels per logical pixel, width and
+    // height: runs of a row, relative to the face's top-left screen pixel.
+    struct StampRun {
+        int32_t Row;
+        int32_t First;
+        int32_t Last; // excluded
+    };
+    mutable std::map<std::array<int32_t, 3>, std::vector<StampRun>> outlineStamps_;
 
     // What the pictures show, so that a redraw can tell what changed.
     PitGrid stackCells_{};    // the settled cubes in stackBitmap_

@@ -202,6 +202,10 @@ class PartialRedrawTest : public QObject {
 private Q_SLOTS:
     void everyRedrawEqualsAFullRebuild();
     void fullRebuildOfCrowdedPitsEqualsThePlainPainting();
+    void fullRebuildOfDensePitsEqualsThePlainPainting_data();
+    void fullRebuildOfDensePitsEqualsThePlainPainting();
+    void pieceOutlineInEveryCellEqualsThePlainPainting_data();
+    void pieceOutlineInEveryCellEqualsThePlainPainting();
     void moveRestoresAndShowsOnlyItsRectangle_data();
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
@@ -268,6 +272,89 @@ void PartialRedrawTest::fullRebuildOfCrowdedPitsEqualsThePlainPainting()
         pit.renderer.RedrawPit();
         QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(where + QStringLiteral(", landed")));
     }
+}
+
+void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("deep");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("side");
+    QTest::newRow("board 11, ratio 2, 560") << 11 << 20 << 2.0 << 560;
+    QTest::newRow("board 11, ratio 2, 1098") << 11 << 20 << 2.0 << 1098;
+    QTest::newRow("board 11, ratio 1, 1098") << 11 << 20 << 1.0 << 1098;
+    QTest::newRow("board 19, ratio 2, 777") << 19 << 20 << 2.0 << 777;
+    QTest::newRow("board 4, ratio 2, 301") << 4 << 12 << 2.0 << 301;
+    QTest::newRow("board 7, ratio 1.5, 455") << 7 << 9 << 1.5 << 455;
+    QTest::newRow("board 3, ratio 2, 93") << 3 << 20 << 2.0 << 93;
+}
+
+// Nearly full layers, one hole each at a different place: deep cubes lie behind the corners
+// where four near faces of a nearer layer meet, which the full rebuild may leave out only when
+// a face of yet another layer paints those corners, and the walls lie behind the near faces
+// of layer 0, which the rebuild does not copy.
+void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting()
+{
+    QFETCH(int, board);
+    QFETCH(int, deep);
+    QFETCH(qreal, ratio);
+    QFETCH(int, side);
+    // One renderer throughout: from the second shift on, the stack picture is rebuilt over
+    // the pixels of another pit, so anything a rebuild leaves unpainted shows.
+    PitFixture pit(board, deep, side + 20, side + 20);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t shift = 0; shift < 4; ++shift) {
+        pit.state.StackValid = false;
+        for (int32_t layer = 0; layer <= deep; ++layer)
+            for (int32_t x = 0; x < board; ++x)
+                for (int32_t y = 0; y < board; ++y)
+                    pit.state.Pit[layer][x][y] = (x == (layer + shift) % board && y == (3 * layer + shift) % board) ? 0 : 1;
+        PlaceStaircase(pit.state, shift % (board - 2), 0, shift);
+        pit.renderer.RedrawPit();
+        QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()), qPrintable(QStringLiteral("shift %1").arg(shift)));
+    }
+}
+
+void PartialRedrawTest::pieceOutlineInEveryCellEqualsThePlainPainting_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("deep");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("board 11, ratio 2") << 11 << 20 << 2.0 << 333 << 331;
+    QTest::newRow("board 11, ratio 1") << 11 << 20 << 1.0 << 333 << 331;
+    QTest::newRow("board 11, ratio 1.5") << 11 << 20 << 1.5 << 333 << 331;
+    QTest::newRow("board 19, ratio 2, small") << 19 << 20 << 2.0 << 120 << 125;
+    QTest::newRow("board 5, ratio 2, odd centre") << 5 << 10 << 2.0 << 263 << 263;
+    QTest::newRow("board 6, ratio 1, centre line") << 6 << 7 << 1.0 << 277 << 280;
+    QTest::newRow("board 4, ratio 2, tiny") << 4 << 20 << 2.0 << 40 << 40;
+    QTest::newRow("board 3, ratio 2, wide") << 3 << 3 << 2.0 << 501 << 470;
+}
+
+// The piece's outline in every cell of every layer, the square's edges and corners included,
+// on squares of odd sizes: the cells of one parity in each direction at a time, so that no
+// outline lies over another one's pixels and a wrong pixel of any of them shows.
+void PartialRedrawTest::pieceOutlineInEveryCellEqualsThePlainPainting()
+{
+    QFETCH(int, board);
+    QFETCH(int, deep);
+    QFETCH(qreal, ratio);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    PitFixture pit(board, deep, width, height);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t layer = 0; layer <= deep; ++layer)
+        for (int32_t parity = 0; parity < 4; ++parity) {
+            pit.state.PieceOverlay = CellLayer();
+            for (int32_t x = parity % 2; x < board; x += 2)
+                for (int32_t y = parity / 2; y < board; y += 2)
+                    pit.state.PieceOverlay[x][y] = 1;
+            pit.state.PieceLayer = layer;
+            pit.renderer.RedrawPit();
+            QVERIFY2(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()),
+                     qPrintable(QStringLiteral("layer %1, parity %2").arg(layer).arg(parity)));
+        }
 }
 
 void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle_data()
