@@ -33,9 +33,9 @@ void PlayOneGame(TForm2& form, NoPrompt& prompt, const QString& name)
 {
     prompt.Answer = name;
     form.NeuesSpiel1Click(nullptr);
-    for (int i = 0; i < 200 && form.State().Running; ++i)
+    for (int i = 0; i < 200 && Access::State(form).Running; ++i)
         form.SpeedButton6Click(nullptr);
-    QVERIFY(!form.State().Running);
+    QVERIFY(!Access::State(form).Running);
 }
 
 // The names in the table's lines of the file, in rank order.
@@ -143,7 +143,7 @@ private Q_SLOTS:
         std::unique_ptr<TForm2> second;
         const auto otherStarts = [&] {
             second = std::make_unique<TForm2>(ini_);
-            second->SetNamePrompt(&otherPrompt);
+            Access::SetNamePrompt(*second, &otherPrompt);
             second->show();
         };
         const auto otherPlaysAndCloses = [&] {
@@ -157,8 +157,8 @@ private Q_SLOTS:
         if (other == u"before")
             otherPlaysAndCloses();
         Checkpoint();
-        QCOMPARE(form.SettingsList().Lines(), IniLines());
-        QCOMPARE(form.SettingsList().ReadString(zanto::NameKey(form.State().NewRank)), QStringLiteral("Erste"));
+        QCOMPARE(Access::SettingsList(form).Lines(), IniLines());
+        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::State(form).NewRank)), QStringLiteral("Erste"));
         PlayOneGame(form, prompt_, QStringLiteral("Zweite"));
         Checkpoint();
         if (other == u"after")
@@ -176,9 +176,9 @@ private Q_SLOTS:
             expected.prepend(QStringLiteral("Andere"));
         QCOMPARE(names, expected);
         QCOMPARE(lines.filter(QStringLiteral("slScore")).size(), expected.size());
-        QCOMPARE(form.SettingsList().Lines(), lines);
-        QVERIFY(form.State().NewRank >= 1);
-        QCOMPARE(form.SettingsList().ReadString(zanto::NameKey(form.State().NewRank)), QStringLiteral("Dritte"));
+        QCOMPARE(Access::SettingsList(form).Lines(), lines);
+        QVERIFY(Access::State(form).NewRank >= 1);
+        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::State(form).NewRank)), QStringLiteral("Dritte"));
     }
 
     // With a dialog up, the dialog goes first and the window closes once its loop has returned.
