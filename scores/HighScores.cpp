@@ -95,17 +95,16 @@ bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& pr
 
 void ClearHighScores(Settings& settings, int32_t& newRank)
 {
+    // A hand-edited file may hold a key twice; the second line would show up again as soon as
+    // the first is gone, so every line of the key goes. All of them in one pass: removing the
+    // table's eighty keys line by line moved the rest of the list for each.
+    QStringList keys;
+    keys.reserve(HighScoreRanks * 4);
     for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
-        for (const QString& key : RankKeys(rank)) {
-            // A hand-edited file may hold a key twice; the second line would show up again
-            // as soon as the first is gone, so every line of the key goes.
-            qsizetype before = 0;
-            do {
-                before = settings.Lines().size();
-                settings.WriteString(key, {});
-            } while (settings.Lines().size() < before);
-        }
+        for (const QString& key : RankKeys(rank))
+            keys.append(key);
     }
+    settings.RemoveEntries(keys);
     newRank = -1;
 }
 

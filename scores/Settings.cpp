@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace zanto {
@@ -92,10 +94,20 @@ QString OneLine(const QString& text)
 
 std::size_t qHash(const IndexName& name, std::size_t seed)
 {
-    // FNV-1a over the folded units.
+    // FNV-1a over the folded units. The names are nearly always ASCII, folded here in the
+    // loop; from the first other character on, the folding takes over.
     std::size_t hash = 14695981039346656037ull ^ seed;
-    FoldedUnits units(name.Text);
-    for (char16_t unit = 0; units.Next(unit);)
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.Text.constData());
+    const qsizetype size = name.Text.size();
+    qsizetype i = 0;
+    for (; i < size && units[i] < 0x80; ++i) {
+        const char16_t u = units[i];
+        hash = (hash ^ (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u)) * 1099511628211ull;
+    }
+    if (i == size)
+        return hash;
+    FoldedUnits rest(QStringView(name.Text).mid(i));
+    for (char16_t unit = 0; rest.Next(unit);)
         hash = (hash ^ unit) * 1099511628211ull;
     return hash;
 }
@@ -156,6 +168,21 @@ void Settings::RemoveLine(qsizetype index, const QString& name)
             break;
         }
     }
+}
+
+void Settings::RemoveEntries(const QStringList& names)
+{
+    QSet<IndexName> gone;
+    gone.reserve(names.size());
+    for (const QString& name : names)
+        gone.insert(IndexName{name});
+    const qsizetype removed = lines_.removeIf([&gone](const QString& line) {
+        const auto name = EntryName(line);
+        // The line's own text, not a copy of it.
+        return name && gone.contains(IndexName{QString::fromRawData(name->data(), name->size())});
+    });
+    if (removed > 0)
+        indexed_ = false;
 }
 
 QString Settings::ReadString(const QString& name) const

@@ -28,6 +28,9 @@ public:
     // entry stays one line of the file.
     void WriteString(const QString& name, const QString& value);
     int32_t ReadInteger(const QString& name, int32_t defaultValue) const;
+    // Every entry line of these names goes, also a second line of one, in a single pass over
+    // the list. The names hold no equals sign and no break.
+    void RemoveEntries(const QStringList& names);
 
     const QStringList& Lines() const { return lines_; }
     void SetLines(QStringList lines)
