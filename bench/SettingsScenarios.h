@@ -1,11 +1,12 @@
 #pragma once
 
 // What the settings list does in a run, on a full table: the reads of start-up and the list,
-// an entry made, the list cleared. Included by bench_settings.cpp for this tree and, with
+// an entry made, the list cleared, and the file's text made and read back. Included by bench_settings.cpp for this tree and, with
 // the namespace renamed, for an older checkout's list (bench_settings_baseline.cpp).
 
 #include "HighScores.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,19 @@ inline void RegisterSettingsBenchmarks(const std::string& prefix)
             Settings settings = start;
             int32_t rank = 1;
             ClearHighScores(settings, rank);
+            benchmark::DoNotOptimize(settings.Lines().size());
+        }
+    });
+    benchmark::RegisterBenchmark((prefix + "serialise_table").c_str(), [](benchmark::State& state) {
+        const Settings settings = FullTable();
+        for (auto _ : state)
+            benchmark::DoNotOptimize(SettingsBytes(settings));
+    });
+    benchmark::RegisterBenchmark((prefix + "parse_table").c_str(), [](benchmark::State& state) {
+        const QByteArray bytes = SettingsBytes(FullTable());
+        for (auto _ : state) {
+            Settings settings;
+            ParseSettings(settings, bytes);
             benchmark::DoNotOptimize(settings.Lines().size());
         }
     });

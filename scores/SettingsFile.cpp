@@ -124,25 +124,48 @@ QString SettingsFileName(const QString& executablePath)
 
 QString DecodeWindows1252(const QByteArray& bytes)
 {
-    return QString::fromStdU16String(
-        windows1252::Decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), FileBytes));
+    // Straight into the text: one unit a byte.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes)
+        *out++ = windows1252::DecodeByte(static_cast<unsigned char>(c), FileBytes);
+    return text;
 }
+
+namespace {
+
+// The text's bytes after those already in the array, at most one a unit; with breaksAsBlanks,
+// CR, LF and NUL become blanks as OneLine makes them.
+void AppendWindows1252(QByteArray& bytes, QStringView text, bool breaksAsBlanks)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char* const first = bytes.data();
+    char* out = first + start;
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80) {
+            *out++ = breaksAsBlanks && (u == u'\r' || u == u'\n' || u == u'\0') ? ' ' : static_cast<char>(u);
+        } else if (QChar::isSurrogate(u)) {
+            // One character beyond the 16-bit range is one '?', not two.
+            if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
+                ++i;
+            *out++ = '?';
+        } else {
+            *out++ = static_cast<char>(windows1252::EncodeChar(u, FileBytes).value_or('?'));
+        }
+    }
+    bytes.truncate(out - first);
+}
+
+} // namespace
 
 QByteArray EncodeWindows1252(const QString& text)
 {
     QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isSurrogate()) {
-            // One character beyond the 16-bit range is one '?', not two.
-            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i;
-            bytes.append('?');
-        } else {
-            bytes.append(static_cast<char>(windows1252::EncodeChar(c.unicode(), FileBytes).value_or('?')));
-        }
-    }
+    AppendWindows1252(bytes, text, false);
     return bytes;
 }
 
@@ -181,11 +204,16 @@ void ParseSettings(Settings& settings, const QByteArray& bytes)
 
 QByteArray SettingsBytes(const Settings& settings)
 {
+    // The whole file in one array, made once: at most a byte a unit, and the breaks.
+    qsizetype most = 0;
+    for (const QString& line : settings.Lines())
+        most += line.size() + 2;
     QByteArray bytes;
+    bytes.reserve(most);
     for (const QString& line : settings.Lines()) {
         // Lines set wholesale might hold a break; WriteString never makes one.
-        bytes.append(EncodeWindows1252(OneLine(line)));
-        bytes.append("\r\n");
+        AppendWindows1252(bytes, line, true);
+        bytes.append("\r\n", 2);
     }
     return bytes;
 }

@@ -8,6 +8,10 @@ set -euo pipefail
 fuzzer=$(realpath "$1") seconds=$4 runs=${5:-} workers=${6:-1}
 mkdir -p "$2"
 corpus=$(realpath "$2") seeds=$(realpath "$3")
+# Catching a use of a returned function's stack needs every frame on a heap-allocated stack of
+# its own; the targets hand no pointers to their locals out, and without it they run faster.
+# The rest of the sanitizers' checks stay as the preset sets them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=0"
 # A target that saves and loads files runs faster on memory-backed files.
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 artifacts=$(mktemp -d)
