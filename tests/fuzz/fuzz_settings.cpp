@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace zanto;
 
@@ -47,15 +48,30 @@ void RoundTrip(const Settings& settings)
 }
 
 // The rule for a key, searched the plain way: the first line whose text before its first
-// equals sign is the name, compared without regard to case.
-QString ReferenceRead(const Settings& settings, const QString& name)
+// equals sign is the name, compared without regard to case. All the names in one pass over
+// the lines, each line's name found once; names of other lengths never compare equal.
+QStringList ReferenceReads(const Settings& settings, const QStringList& names)
 {
+    QStringList values(names.size());
+    std::vector<char> found(static_cast<std::size_t>(names.size()), 0);
+    qsizetype left = names.size();
     for (const QString& line : settings.Lines()) {
+        if (left == 0)
+            break;
         const qsizetype equals = line.indexOf(u'=');
-        if (equals >= 0 && QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1);
+        if (equals < 0)
+            continue;
+        const QStringView lineName = QStringView(line).left(equals);
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            const auto k = static_cast<std::size_t>(n);
+            if (found[k] == 0 && names[n].size() == equals && lineName.compare(names[n], Qt::CaseInsensitive) == 0) {
+                found[k] = 1;
+                values[n] = line.mid(equals + 1);
+                --left;
+            }
+        }
     }
-    return {};
+    return values;
 }
 
 // The names of the first lines, a few the game uses and a name made of the input, each read as
@@ -65,8 +81,9 @@ void CheckLookups(const Settings& settings, const QString& probe)
     QStringList names{probe, probe.toUpper(), QStringLiteral("slname1"), QStringLiteral("SPEED")};
     for (qsizetype i = 0; i < settings.Lines().size() && i < 8; ++i)
         names.append(settings.Lines()[i].section(u'=', 0, 0).toLower());
-    for (const QString& name : names)
-        Require(settings.ReadString(name) == ReferenceRead(settings, name), "lookup differs from the plain search");
+    const QStringList expected = ReferenceReads(settings, names);
+    for (qsizetype n = 0; n < names.size(); ++n)
+        Require(settings.ReadString(names[n]) == expected[n], "lookup differs from the plain search");
 }
 
 // FNV-1a.

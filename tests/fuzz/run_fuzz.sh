@@ -11,7 +11,9 @@ corpus=$(realpath "$2") seeds=$(realpath "$3")
 # Catching a use of a returned function's stack needs every frame on a heap-allocated stack of
 # its own; the targets hand no pointers to their locals out, and without it they run faster.
 # The rest of the sanitizers' checks stay as the preset sets them.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=0"
+# Each allocation records where it was made; ten frames of that are enough to find a finding's
+# cause, and recording thirty cost more than a tenth of the run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=0:malloc_context_size=10"
 # A target that saves and loads files runs faster on memory-backed files.
 [ -w /dev/shm ] && export TMPDIR=/dev/shm
 artifacts=$(mktemp -d)
