@@ -3,6 +3,7 @@
 // the inputs whose last byte asks for them), serialised and parsed again. The text must come
 // back unchanged, and this run's recorded changes applied to the list as loaded must give the
 // same list, as a save after another copy's relies on.
+#include "FuzzSupport.h"
 #include "HighScores.h"
 #include "RunChanges.h"
 #include "Settings.h"
@@ -17,25 +18,10 @@
 #include <vector>
 
 using namespace zanto;
+using zanto::fuzz::FixedPrompt;
+using zanto::fuzz::Require;
 
 namespace {
-
-class FixedPrompt final : public NamePrompt {
-public:
-    explicit FixedPrompt(QString name) : name_(std::move(name)) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    QString name_;
-};
-
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
 
 // Serialises and parses back; the list read must be the list written, byte for byte again.
 void RoundTrip(const Settings& settings)

@@ -1,6 +1,7 @@
 // The file path of the settings: arbitrary bytes as the settings file on disk, loaded, edited
 // and saved, and every save must load back unchanged. Slower than the in-memory target, it
 // also covers reading and writing real files.
+#include "FuzzSupport.h"
 #include "HighScores.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -15,25 +16,10 @@
 #include <cstdlib>
 
 using namespace zanto;
+using zanto::fuzz::FixedPrompt;
+using zanto::fuzz::Require;
 
 namespace {
-
-class FixedPrompt final : public NamePrompt {
-public:
-    explicit FixedPrompt(QString name) : name_(std::move(name)) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    QString name_;
-};
-
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
 
 // Saves and loads back; the list read must be the list written.
 void RoundTrip(const Settings& settings, const QString& fileName)

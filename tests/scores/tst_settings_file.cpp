@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
@@ -16,21 +17,10 @@
 using zanto::LoadResult;
 using zanto::Settings;
 
+using zanto::test::ReadBytes;
+using zanto::test::WriteBytes;
+
 namespace {
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
-
-bool WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Unix mode bits, set directly. Group bits always equal the others' bits here: root keeps its
 // supplementary groups when OrdinaryUser drops it, so group bits must grant no more.

@@ -1,5 +1,6 @@
 // The settings file against what players, attackers and unlucky machines do to it: full
 // disks, planted links, FIFOs and devices, huge files, runs as root and two copies at once.
+#include "FileBytes.h"
 #include "HighScores.h"
 #include "RunChanges.h"
 #include "Settings.h"
@@ -29,25 +30,14 @@ using zanto::LoadResult;
 using zanto::Settings;
 using zanto::SettingsStore;
 
+using zanto::test::ReadBytes;
+using zanto::test::WriteBytes;
+
 namespace {
 
 QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-QByteArray ReadBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read>";
-    return file.readAll();
-}
-
-bool WriteBytes(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList Entries(const QString& folder)
