@@ -5,7 +5,7 @@ zanto_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-translations-l10n qt6-wayland
-  libbenchmark-dev
+  libbenchmark-dev gdb
   fonts-liberation
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file
