@@ -12,9 +12,10 @@ zanto_packages=(
   clang-14 libclang-rt-14-dev valgrind
 )
 
-# What only ./check needs: the package's checker and a compositor for the Wayland test.
+# What only ./check needs: the package's checker, a compositor for the Wayland test and a
+# window manager for the minimising test.
 zanto_test_packages=(
-  lintian weston
+  lintian weston openbox
 )
 
 zanto_install_missing() {
