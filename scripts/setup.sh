@@ -28,6 +28,7 @@ zanto_test_packages=(
   lintian
   desktop-file-utils
   appstream
+  libxml2-utils
   # a compositor for the Wayland test
   weston
 )
