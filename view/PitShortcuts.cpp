@@ -78,6 +78,8 @@ void FillFaceAtWholePixels(QImage& bitmap, FaceRaster raster, const Pixel& topLe
         if (y < top + scale || y >= bottom - scale) {
             const bool edgeRow = y == top || y == bottom - 1;
             std::fill(row + left + (edgeRow ? raster.CornerInset : 0), row + right, OutlineRgb);
+        } else if (right - left <= 2 * scale) {
+            std::fill(row + left, row + right, OutlineRgb); // too narrow for an inside
         } else {
             std::fill(row + left, row + left + scale, OutlineRgb);
             std::fill(row + left + scale, row + right - scale, inside);
