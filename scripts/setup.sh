@@ -31,6 +31,8 @@ zanto_test_packages=(
   libxml2-utils
   # a compositor for the Wayland test
   weston
+  # a window manager for the minimising test
+  openbox
 )
 
 zanto_install_missing() {
