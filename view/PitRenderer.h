@@ -59,7 +59,7 @@ public:
     int WallsRebuilds() const { return wallsRebuilds_; }
     // Times the stack picture was brought up to date with the settled cubes, whole or in part.
     int StackRebuilds() const { return stackRebuilds_; }
-    // Of those, the landings painted only where the new cubes are.
+    // Of those, the ones painted only around the cubes that came or went.
     int StackUpdates() const { return stackUpdates_; }
     // Redraws that copied the whole stack picture into the frame.
     int WholeFrames() const { return wholeFrames_; }
@@ -73,7 +73,7 @@ public:
 private:
     void RebuildWalls();
     void RebuildStack();
-    bool UpdateStack(QRect& changed);
+    QRect UpdateStack();
     void PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
                           int32_t layer, QRgb inside) const;
     void PaintOutlineCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
