@@ -31,7 +31,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.CellSize = layout.CellSize;
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
-    frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    frame_.Reshape(layout.BoardSize, devicePixelRatio_);
     outlineStamps_.Forget();
     frameValid_ = false;
     state_.StackValid = false;
@@ -43,7 +43,7 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
     if (!(ratio > 0) || ratio == devicePixelRatio_)
         return;
     devicePixelRatio_ = ratio;
-    frameBitmap_ = NewBitmap(state_.BoardSize, ratio);
+    frame_.Reshape(state_.BoardSize, ratio);
     frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
@@ -58,8 +58,8 @@ void PitRenderer::RedrawPit()
     }
     // An empty square shows nothing, however many cells the board claims to have.
     if (wallsBitmap_.isNull()) {
-        stackBitmap_ = QImage();
-        frameBitmap_ = QImage();
+        stack_.Reshape(0, devicePixelRatio_);
+        frame_.Reshape(0, devicePixelRatio_);
         if (!state_.StackValid) {
             state_.StackValid = true;
             ++stackRebuilds_;
@@ -87,6 +87,7 @@ void PitRenderer::RedrawPit()
     }
 
     if (wholeFrame) {
+        frame_.ReshapeLike(stackBitmap_);
         CopyPixels(frameBitmap_, stackBitmap_);
         changed = frameBitmap_.rect();
         ++wholeFrames_;
@@ -142,7 +143,7 @@ QImage PitRenderer::PlainFrame() const
 void PitRenderer::RebuildWalls()
 {
     const PitShape shape = PitShape::Of(state_);
-    wallsBitmap_ = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    walls_.Reshape(state_.BoardSize, devicePixelRatio_);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(shape);
@@ -177,6 +178,7 @@ void PitRenderer::RebuildWalls()
 // The plain stack order, leaving out the cubes that nearer faces paint over.
 void PitRenderer::RebuildStack()
 {
+    stack_.ReshapeLike(wallsBitmap_);
     if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
         CopyWallsAroundTopFaces(stackBitmap_, wallsBitmap_, table_, state_.Pit[0]);
     else
@@ -237,13 +239,10 @@ QRect PitRenderer::UpdateStack()
         // Nothing stands there any more: the walls are the picture.
         CopyRect(stackBitmap_, wallsBitmap_, area);
     } else {
-        if (!SameShape(scratch_, stackBitmap_)) {
-            scratch_ = QImage(stackBitmap_.size(), stackBitmap_.format());
-            scratch_.setDevicePixelRatio(stackBitmap_.devicePixelRatio());
-        }
-        CopyRect(scratch_, wallsBitmap_, area);
+        scratch_.ReshapeLike(stackBitmap_);
+        CopyRect(scratchBitmap_, wallsBitmap_, area);
         {
-            QPainter canvas(&scratch_);
+            QPainter canvas(&scratchBitmap_);
             PrepareCanvas(canvas);
             canvas.setPen(OutlinePen());
             int32_t brushLayer = -1;
@@ -254,10 +253,10 @@ QRect PitRenderer::UpdateStack()
                     color = LayerColor(layer);
                     canvas.setBrush(color);
                 }
-                PaintSettledCube(canvas, scratch_, state_.Pit[layer], x, y, layer, color.rgb());
+                PaintSettledCube(canvas, scratchBitmap_, state_.Pit[layer], x, y, layer, color.rgb());
             }
         }
-        CopyRect(stackBitmap_, scratch_, area);
+        CopyRect(stackBitmap_, scratchBitmap_, area);
     }
     ++stackUpdates_;
     return area;
