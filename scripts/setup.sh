@@ -12,9 +12,11 @@ zanto_packages=(
   clang-14 libclang-rt-14-dev valgrind
 )
 
-# What only ./check needs: the package's checker and a compositor for the Wayland test.
+# What only ./check needs: the package's checker, a compositor for the Wayland test, and the
+# accessibility buses with Python's reader for the screen reader's test.
 zanto_test_packages=(
   lintian weston
+  at-spi2-core python3-pyatspi dbus-daemon
 )
 
 zanto_install_missing() {
