@@ -364,15 +364,8 @@ void TForm2::TakeBackFocus()
 {
     if (hidden_ || !isVisible() || isMinimized() || QApplication::activeModalWidget() != nullptr)
         return;
+    // The window keeps its own focus widget (the list's grid while the list is shown).
     activateWindow();
-    const QWidget* focus = focusWidget();
-    if (focus != nullptr && focus->isVisible())
-        return;
-    // The list's grid while the list is shown, else the window itself: never a hidden control.
-    if (!ui_->ScorePanel->isHidden())
-        ui_->ScoreGrid->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
 }
 
 // Nobody watches a minimised game: it pauses as F3 pauses it, and when the window comes back
