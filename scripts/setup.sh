@@ -11,8 +11,9 @@ zanto_packages=(
 
 # What only ./check needs, on top of the above: one package a line, so lists merge easily.
 zanto_test_packages=(
-  # the benchmarks
+  # the benchmarks; gdb keeps the program's generator at its fixed start for redraw_x11.sh
   libbenchmark-dev
+  gdb
   # the sanitizer build and the fuzzer
   clang-14
   libclang-rt-14-dev
