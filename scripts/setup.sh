@@ -34,6 +34,10 @@ zanto_test_packages=(
   weston
   # a window manager for the minimising test
   openbox
+  # the accessibility buses and Python's reader for the screen reader's test
+  at-spi2-core
+  python3-pyatspi
+  dbus-daemon
 )
 
 zanto_install_missing() {
