@@ -7,9 +7,14 @@
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
 
+#include <csignal>
+
 
 int main(int argc, char** argv)
 {
+    // A message to a stderr whose reader has gone must not end the run before its save.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // The program takes no arguments: the toolkit sees only the program's own name, so none
     // of its options can slip in either.
     int toolkitArgc = argc > 0 ? 1 : 0;
