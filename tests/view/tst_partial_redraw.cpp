@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -96,8 +97,8 @@ struct CheckedGame {
         state.Speed = 1000;
         const qreal ratios[] = {1.0, 1.5, 2.0};
         ratio = ratios[random() % 3];
-        const auto side = static_cast<int32_t>(40 + random() % 200);
-        const int32_t width = side + static_cast<int32_t>(random() % 9);
+        side = static_cast<int32_t>(40 + random() % 200);
+        width = side + static_cast<int32_t>(random() % 9);
         renderer.SetDevicePixelRatio(ratio);
         renderer.Panel2Resize(width, side);
         reference.SetDevicePixelRatio(ratio);
@@ -127,6 +128,9 @@ struct CheckedGame {
             ++partialLandings;
         else if (renderer.StackRebuilds() > rebuildsBefore)
             ++fullRebuilds;
+        if (CubesWentAway(shownPit, rig->state.Pit))
+            ++cubesGone;
+        shownPit = rig->state.Pit;
         if (!failure.isEmpty())
             return;
         // The same state rebuilt in full by a renderer of its own; every few redraws also
@@ -160,14 +164,42 @@ struct CheckedGame {
         Redraw();
     }
 
+    static bool CubesWentAway(const PitGrid& before, const PitGrid& now)
+    {
+        for (int32_t layer = 0; layer < GridSide; ++layer)
+            for (int32_t x = 0; x < GridSide; ++x)
+                for (int32_t y = 0; y < GridSide; ++y)
+                    if (before[layer][x][y] != 0 && now[layer][x][y] == 0)
+                        return true;
+        return false;
+    }
+
+    // The play area dragged a few pixels larger or smaller, or set to another size, and the
+    // paint request that follows.
+    void Resize()
+    {
+        const auto step = static_cast<int32_t>(random() % 9) - 4;
+        side = random() % 4 == 0 ? static_cast<int32_t>(40 + random() % 200) : std::max(side + step, 30);
+        width = side + static_cast<int32_t>(random() % 9);
+        renderer.Panel2Resize(width, side);
+        reference.Panel2Resize(width, side);
+        ++resizes;
+        renderer.MarkFrameStale();
+        Redraw();
+    }
+
     void Play(int steps)
     {
         rig->rules.NewGame();
         FillDeepLayers();
         for (int step = 0; step < steps && failure.isEmpty(); ++step) {
-            if (!rig->state.Running) {
+            if (!rig->state.Running || random() % 50 == 0) {
                 rig->rules.NewGame();
                 FillDeepLayers();
+                continue;
+            }
+            if (random() % 25 == 0) {
+                Resize();
                 continue;
             }
             const auto action = random() % 20;
@@ -188,7 +220,12 @@ struct CheckedGame {
     NoScreen ignored;
     PitRenderer reference{referenceState, ignored};
     qreal ratio = 1.0;
+    int32_t side = 0;
+    int32_t width = 0;
+    PitGrid shownPit{};
     int redraws = 0;
+    int resizes = 0;
+    int cubesGone = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
     QString failure;
@@ -210,19 +247,22 @@ private Q_SLOTS:
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
     void landingPaintsOnlyWhereItsCubesAre();
-    void removedLayerOrNewGameRebuildsTheStack();
+    void removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent_data();
+    void removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent();
     void staleFrameIsBuiltWhole();
     void emptySquareOfALargeBoardShowsNothing();
 };
 
-// Moves, turns, sinks, landings with and without removed layers and new games, on random
-// boards, depths, sizes and ratios: after every partial update the frame is the one a full
-// rebuild gives, and everything that changed lies in the rectangle reported to the screen.
+// Moves, turns, sinks, landings with and without removed layers, new games and resizes, on
+// random boards, depths, sizes and ratios: after every partial update the frame is the one a
+// full rebuild gives, and everything that changed lies in the rectangle reported to the screen.
 void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
 {
     int redraws = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
+    int resizes = 0;
+    int cubesGone = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         CheckedGame game(seed);
         game.Play(90);
@@ -231,11 +271,16 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
         redraws += game.redraws;
         partialLandings += game.partialLandings;
         fullRebuilds += game.fullRebuilds;
+        resizes += game.resizes;
+        cubesGone += game.cubesGone;
     }
     // The positions must have gone through both ways of bringing the stack up to date.
     QVERIFY2(partialLandings > 40, qPrintable(QString::number(partialLandings)));
     QVERIFY2(fullRebuilds > 40, qPrintable(QString::number(fullRebuilds)));
     QVERIFY2(redraws > 4000, qPrintable(QString::number(redraws)));
+    // And through removed layers, new games and resizes.
+    QVERIFY2(cubesGone > 40, qPrintable(QString::number(cubesGone)));
+    QVERIFY2(resizes > 40, qPrintable(QString::number(resizes)));
 }
 
 // Crowded pits hide most cubes behind nearer ones, which the full rebuild leaves out: random
@@ -434,36 +479,62 @@ void PartialRedrawTest::landingPaintsOnlyWhereItsCubesAre()
     QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
 }
 
-void PartialRedrawTest::removedLayerOrNewGameRebuildsTheStack()
+void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent_data()
 {
-    PitFixture pit(5, 10);
-    for (int32_t x = 0; x < 5; ++x)
-        for (int32_t y = 0; y < 5; ++y)
-            if (x + y != 4)
-                pit.Settle(x, y, 10);
-    pit.Settle(2, 2, 9);
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("board");
+    QTest::newRow("ratio 1, board 11") << 1.0 << 11;
+    QTest::newRow("ratio 1.5, board 11") << 1.5 << 11;
+    QTest::newRow("ratio 2, board 11") << 2.0 << 11;
+    QTest::newRow("ratio 2, board 6") << 2.0 << 6;
+}
+
+// The bottom layers nearly full and a few cubes on them, as in a game: the bottom layer goes
+// and everything above it moves down one; then a new game empties the pit. Each time only the
+// rectangle around the cubes that moved or went is painted and shown, and the frame is the
+// plain one.
+void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, board);
+    const int32_t deep = 20;
+    PitFixture pit(board, deep, 520, 520);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t layer = 17; layer <= deep; ++layer)
+        for (int32_t x = 0; x < board; ++x)
+            for (int32_t y = 0; y < board; ++y)
+                if (layer == deep || x != layer % board || y != 0)
+                    pit.Settle(x, y, layer);
+    pit.Settle(1, 1, 16);
+    pit.Settle(2, 1, 16);
+    PlaceStaircase(pit.state, 2, 2, 0);
     pit.renderer.RedrawPit();
 
-    // The layer completed and removed: the cube above falls into it.
-    pit.state.Pit[9][2][2] = 0;
-    for (int32_t x = 0; x < 5; ++x)
-        for (int32_t y = 0; y < 5; ++y)
-            pit.state.Pit[10][x][y] = x == 2 && y == 2 ? 1 : 0;
-    pit.state.StackValid = false;
-    pit.renderer.RedrawPit();
-    QCOMPARE(pit.renderer.StackUpdates(), 0);
-    QCOMPARE(pit.renderer.StackRebuilds(), 2);
-    QCOMPARE(pit.renderer.WholeFrames(), 2);
-    QCOMPARE(pit.target.changes.back(), pit.renderer.FrameBitmap().rect());
-    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+    const auto check = [&](const char* what) {
+        const QImage before = pit.target.frames.back().copy();
+        pit.state.StackValid = false;
+        const int updates = pit.renderer.StackUpdates();
+        pit.renderer.RedrawPit();
+        const QImage& after = pit.renderer.FrameBitmap();
+        const QRect changed = pit.target.changes.back();
+        QVERIFY2(SameBytes(after, pit.renderer.PlainFrame()), what);
+        QCOMPARE(pit.renderer.StackUpdates(), updates + 1);
+        QCOMPARE(pit.renderer.WholeFrames(), 1);
+        // The deep layers take up the middle of the square only.
+        QVERIFY2(Area(changed) * 4 < Area(after.rect()), what);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1: pixel (%2, %3) changed outside the rectangle").arg(what).arg(x).arg(y)));
+        QVERIFY2(after != before, what);
+    };
 
-    // A new game empties the pit.
+    for (int32_t layer = deep; layer > 0; --layer)
+        pit.state.Pit[layer] = pit.state.Pit[layer - 1];
+    pit.state.Pit[0] = CellLayer();
+    check("layer removed");
     pit.state.Pit = PitGrid();
-    pit.state.StackValid = false;
-    pit.renderer.RedrawPit();
-    QCOMPARE(pit.renderer.StackUpdates(), 0);
-    QCOMPARE(pit.renderer.WholeFrames(), 3);
-    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+    check("new game");
 }
 
 void PartialRedrawTest::staleFrameIsBuiltWhole()
