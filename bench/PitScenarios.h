@@ -1,7 +1,7 @@
 // The pit picture's scenarios, written once against the renderer's interface so that one run
 // can measure this tree's renderer beside an older one built from another checkout (see
 // ZANTO_BENCH_BASELINE in CMakeLists.txt). Included by exactly one file per renderer.
-// ZANTO_BASELINE_RENDERER is set for the older one, whose screen took the whole frame.
+// ZANTO_BASELINE_WHOLE_FRAME is set for an older renderer whose screen took the whole frame.
 
 #include "GameState.h"
 #include "PitRenderer.h"
@@ -11,10 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <iterator>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace zanto::bench {
 
@@ -26,7 +31,7 @@ constexpr int32_t Deep = 20;
 // box does and copies what the paint box would put on the screen.
 class ScreenCopy : public FrameTarget {
 public:
-#ifdef ZANTO_BASELINE_RENDERER
+#ifdef ZANTO_BASELINE_WHOLE_FRAME
     // The older box kept a shared copy of the frame and painted it whole.
     void ShowFrame(const QImage& frame, QPoint) override
     {
@@ -43,37 +48,89 @@ public:
 #endif
 
 private:
+    // A window's buffer on the X server comes as fresh shared memory at every new size, so
+    // its pages are mapped and faulted in anew; the copy of the screen does the same.
+    class Mapping {
+    public:
+        Mapping() = default;
+        Mapping(const Mapping&) = delete;
+        Mapping& operator=(const Mapping&) = delete;
+        ~Mapping() { Release(); }
+
+        void Resize(std::size_t bytes)
+        {
+            Release();
+            void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pages == MAP_FAILED) {
+                std::perror("mmap");
+                std::abort();
+            }
+            pages_ = static_cast<unsigned char*>(pages);
+            bytes_ = bytes;
+        }
+
+        unsigned char* Data() { return pages_; }
+
+    private:
+        void Release()
+        {
+            if (pages_ != nullptr)
+                munmap(pages_, bytes_);
+            pages_ = nullptr;
+            bytes_ = 0;
+        }
+
+        unsigned char* pages_ = nullptr;
+        std::size_t bytes_ = 0;
+    };
+
     void Show(const QImage& frame, QRect area)
     {
-        if (screen_.size() != frame.size())
-            screen_ = QImage(frame.size(), frame.format());
+        if (size_ != frame.size()) {
+            size_ = frame.size();
+            screen_.Resize(static_cast<std::size_t>(size_.width()) * static_cast<std::size_t>(size_.height()) * 4);
+        }
         const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+        const auto stride = static_cast<std::size_t>(size_.width()) * 4;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memcpy(screen_.scanLine(y) + area.left() * 4, frame.constScanLine(y) + area.left() * 4, rowBytes);
+            std::memcpy(screen_.Data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(area.left()) * 4,
+                        frame.constScanLine(y) + area.left() * 4, rowBytes);
         benchmark::ClobberMemory();
     }
 
     QImage kept_;
-    QImage screen_;
+    QSize size_;
+    Mapping screen_;
 };
 
 // The largest piece: a five-cube staircase.
 constexpr std::array<std::array<int32_t, 2>, 5> Staircase{{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}}};
 
+// range(1) is the pixel ratio in hundredths, so that 1.5 can be asked for.
+qreal Ratio(const benchmark::State& run)
+{
+    return static_cast<qreal>(run.range(1)) / 100;
+}
+
 struct Pit {
-    // range(0): side of the square in screen pixels; range(1): pixel ratio; range(2): board.
+    // range(0): side of the square in screen pixels; range(1): pixel ratio in hundredths;
+    // range(2): board.
     explicit Pit(const benchmark::State& run)
     {
-        const auto ratio = static_cast<int32_t>(run.range(1));
+        const qreal ratio = Ratio(run);
         n = static_cast<int32_t>(run.range(2));
         state.FieldCount = n;
         state.Deep = Deep;
         state.EyeDistance = 5;
         renderer.SetDevicePixelRatio(ratio);
-        // The margin of 20 pixels around the square; a board of 19 comes out a little smaller.
-        const auto side = static_cast<int32_t>(run.range(0)) / ratio + 20;
+        // The margin of 20 pixels around the square; a board of 19 comes out a little smaller,
+        // and so does a ratio that does not divide the side.
+        const auto side = static_cast<int32_t>(std::lround(static_cast<qreal>(run.range(0)) / ratio)) + 20;
         renderer.Panel2Resize(side, side);
     }
+
+    // The side of the play area that gives this layout.
+    int32_t Side() const { return state.BoardRect.Right + state.BoardRect.Left; }
 
     // Every layer one cube short of full, so nothing would ever be removed.
     void FillDensely()
@@ -81,7 +138,19 @@ struct Pit {
         for (int32_t layer = 0; layer <= Deep; ++layer)
             for (int32_t x = 0; x < n; ++x)
                 for (int32_t y = 0; y < n; ++y)
-                    state.Pit[layer][x][y] = (x == layer % n && y == (3 * layer) % n) ? 0 : 1;
+                    state.Pit[layer][x][y] = (x == Gap(layer)[0] && y == Gap(layer)[1]) ? 0 : 1;
+    }
+
+    // Where FillDensely leaves a layer's one empty cell.
+    std::array<int32_t, 2> Gap(int32_t layer) const { return {layer % n, (3 * layer) % n}; }
+
+    // A full layer goes and the layers above it move down one, as the game removes it.
+    void RemoveLayer(int32_t layer)
+    {
+        for (int32_t above = layer - 1; above >= 0; --above)
+            state.Pit[above + 1] = state.Pit[above];
+        state.Pit[0] = CellLayer();
+        state.StackValid = false;
     }
 
     void PlacePiece(int32_t x, int32_t y, int32_t layer)
@@ -132,16 +201,19 @@ struct Pit {
 
 void Label(benchmark::State& run, const Pit& pit)
 {
-    const auto ratio = run.range(1);
-    run.SetLabel(std::to_string(pit.state.BoardSize * ratio) + " px, ratio " + std::to_string(ratio) + ", board "
-                 + std::to_string(pit.n));
+    char ratio[16];
+    std::snprintf(ratio, sizeof ratio, "%g", static_cast<double>(Ratio(run)));
+    const auto pixels = std::lround(pit.state.BoardSize * Ratio(run));
+    run.SetLabel(std::to_string(pixels) + " px, ratio " + ratio + ", board " + std::to_string(pit.n));
 }
 
 void TwoFrameCopies(benchmark::State& run)
 {
     Pit pit(run);
-    pit.renderer.RedrawPit();
-    const QImage& source = pit.renderer.StackBitmap();
+    // The size the renderer's bitmaps get.
+    const auto side = static_cast<int>(std::lround(pit.state.BoardSize * Ratio(run)));
+    QImage source(side, side, QImage::Format_RGB32);
+    source.fill(Qt::white);
     QImage first(source.size(), source.format());
     QImage second(source.size(), source.format());
     const auto bytes = static_cast<std::size_t>(source.sizeInBytes());
@@ -273,7 +345,7 @@ void LayoutAndFullRebuild(benchmark::State& run)
     Pit pit(run);
     pit.FillDensely();
     pit.NextPiece();
-    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    const int32_t side = pit.Side();
     int32_t step = 0;
     for (auto _ : run) {
         pit.renderer.Panel2Resize(side + (++step & 1), side);
@@ -282,10 +354,85 @@ void LayoutAndFullRebuild(benchmark::State& run)
     Label(run, pit);
 }
 
+// The piece fills the one gap of a layer of a dense pit: the layer goes, the layers above
+// move down and the next piece comes in at the top. The dense pit with the piece in the gap
+// is shown again outside the measurement.
+void Removal(benchmark::State& run, int32_t layer)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    const PitGrid dense = pit.state.Pit;
+    const auto gap = pit.Gap(layer);
+    const auto showDense = [&] {
+        pit.state.Pit = dense;
+        pit.state.StackValid = false;
+        pit.state.PieceOverlay = CellLayer();
+        pit.state.PieceOverlay[gap[0]][gap[1]] = 1;
+        pit.state.PieceLayer = layer;
+        pit.renderer.RedrawPit();
+    };
+    showDense();
+    for (auto _ : run) {
+        pit.state.Pit[layer][gap[0]][gap[1]] = 1;
+        pit.RemoveLayer(layer);
+        pit.NextPiece();
+        pit.renderer.RedrawPit();
+        run.PauseTiming();
+        showDense();
+        run.ResumeTiming();
+    }
+    Label(run, pit);
+}
+
+// A new game after a dense pit with a piece in the middle: the pit empties and the first
+// piece comes in at the top. The dense pit is shown again outside the measurement.
+void NewGame(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    const PitGrid dense = pit.state.Pit;
+    const auto showDense = [&] {
+        pit.state.Pit = dense;
+        pit.state.StackValid = false;
+        pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 10);
+        pit.renderer.RedrawPit();
+    };
+    showDense();
+    for (auto _ : run) {
+        pit.state.Pit = PitGrid();
+        pit.state.StackValid = false;
+        pit.NextPiece();
+        pit.renderer.RedrawPit();
+        run.PauseTiming();
+        showDense();
+        run.ResumeTiming();
+    }
+    Label(run, pit);
+}
+
+// One step of dragging the window's edge that makes every cell a pixel larger or smaller,
+// on a dense pit: a new layout, every picture at its new size, and the screen's buffer
+// mapped fresh at that size, as the window's is.
+void ResizeStep(benchmark::State& run)
+{
+    Pit pit(run);
+    pit.FillDensely();
+    pit.NextPiece();
+    const int32_t side = pit.Side();
+    pit.renderer.RedrawPit();
+    Label(run, pit); // the smaller of the two sizes
+    int32_t step = 0;
+    for (auto _ : run) {
+        const int32_t grown = side + ((++step & 1) != 0 ? pit.n : 0);
+        pit.renderer.Panel2Resize(grown, grown);
+        pit.renderer.RedrawPit();
+    }
+}
+
 void Layout(benchmark::State& run)
 {
     Pit pit(run);
-    const int32_t side = pit.state.BoardRect.Right + pit.state.BoardRect.Left;
+    const int32_t side = pit.Side();
     int32_t step = 0;
     for (auto _ : run)
         pit.renderer.Panel2Resize(side + (++step & 1), side);
@@ -312,6 +459,10 @@ inline bool RegisterPitBenchmark(const std::string& prefix, std::size_t index)
         {"HardDrop21Redraws", HardDrop},
         {"StackRebuildDense", StackRebuild},
         {"WallsRebuild", WallsRebuild},
+        {"RemovalLayer20", [](benchmark::State& run) { Removal(run, 20); }},
+        {"RemovalLayer10", [](benchmark::State& run) { Removal(run, 10); }},
+        {"NewGameAfterDensePit", NewGame},
+        {"ResizeStepNewCellSize", ResizeStep},
         {"Panel2ResizeAndFullRebuild", LayoutAndFullRebuild},
         {"Panel2Resize", Layout},
     };
@@ -320,7 +471,7 @@ inline bool RegisterPitBenchmark(const std::string& prefix, std::size_t index)
     const auto& scenario = scenarios[index];
     auto* bench = benchmark::RegisterBenchmark((prefix + scenario.Name).c_str(), scenario.Run);
     for (int64_t board : {11, 19})
-        for (int64_t ratio : {1, 2})
+        for (int64_t ratio : {100, 150, 200})
             for (int64_t side : {990, 1496, 2156})
                 bench->Args({side, ratio, board});
     bench->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
-// What the pit picture costs: moves, landings, a whole hard drop and the rebuilds of the two
-// caches, beside the reference of two plain frame-sized copies, at several sizes, pixel
-// ratios and boards. Built with ZANTO_BENCH_BASELINE, every scenario also runs on the older
+// What the pit picture costs: moves, landings, a whole hard drop, the rebuilds of the two
+// caches, a layer removed, a new game and a resize step, beside the reference of two plain
+// frame-sized copies, at several sizes, pixel ratios (1, 1.5 and 2) and boards. Built with ZANTO_BENCH_BASELINE, every scenario also runs on the older
 // renderer, right before the same scenario on this one. Run by hand: build/bench/bench_pit;
 // bench/pit_ratios.py turns its figures into ratios.
 

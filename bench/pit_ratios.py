@@ -22,11 +22,12 @@ for run in runs:
         side, name = name, args.pop(0)
     else:
         side = "ref"
-    config = tuple(int(a) for a in args[:3])
+    config = tuple(int(a) for a in args[:3])  # side, ratio in hundredths, board
     times[(side, name, config)] = run["real_time"]  # microseconds
 
 order = ["MoveLayer0", "MoveLayer10", "LandingLayer0", "LandingLayer10", "LandingLayer20",
-         "HardDrop21Redraws", "StackRebuildDense", "WallsRebuild", "Panel2ResizeAndFullRebuild", "Panel2Resize"]
+         "HardDrop21Redraws", "StackRebuildDense", "WallsRebuild", "RemovalLayer20", "RemovalLayer10",
+         "NewGameAfterDensePit", "ResizeStepNewCellSize", "Panel2ResizeAndFullRebuild", "Panel2Resize"]
 names = {name for (side, name, _) in times if side != "ref"}
 scenarios = [n for n in order if n in names] + sorted(names - set(order))
 configs = sorted({config for (_, _, config) in times}, key=lambda c: (c[2], c[1], c[0]))
@@ -42,5 +43,5 @@ for name in scenarios:
         before = times.get(("before", name, config))
         before_text = f"{before / 1000:10.2f}" if before is not None else f"{'-':>10}"
         before_ratio = f"{before / copies:13.2f}" if before is not None else f"{'-':>13}"
-        print(f"{name:<20} {config[0]:>5} {config[1]:>5} {config[2]:>5} {copies / 1000:11.2f} "
+        print(f"{name:<20} {config[0]:>5} {config[1] / 100:>5g} {config[2]:>5} {copies / 1000:11.2f} "
               f"{before_text} {after / 1000:9.2f} {before_ratio} {after / copies:12.3f}")

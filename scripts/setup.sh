@@ -1,20 +1,38 @@
 # Shared by ./play and ./check: install what is missing, then configure and build.
 # Sourced, not run.
 
+# What building and playing the game need. ./play installs these and nothing else.
 zanto_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  qt6-translations-l10n qt6-wayland
-  libbenchmark-dev
-  fonts-liberation
-  xvfb xdotool x11-utils imagemagick
-  desktop-file-utils appstream dpkg-dev file
-  clang-14 libclang-rt-14-dev valgrind
+  # Qt's own texts in German, a native window on Wayland, the faces the game draws with.
+  qt6-translations-l10n qt6-wayland fonts-liberation
 )
 
-# What only ./check needs: the package's checker and a compositor for the Wayland test.
+# What only ./check needs, on top of the above: one package a line, so lists merge easily.
 zanto_test_packages=(
-  lintian weston
+  # the benchmarks
+  libbenchmark-dev
+  # the sanitizer build and the fuzzer
+  clang-14
+  libclang-rt-14-dev
+  valgrind
+  # the end-to-end tests: a private X server, input, window properties, pictures
+  xvfb
+  xdotool
+  x11-utils
+  imagemagick
+  # the package and its checkers, the validators of the menu entry and the metainfo
+  dpkg-dev
+  file
+  lintian
+  desktop-file-utils
+  appstream
+  libxml2-utils
+  # a compositor for the Wayland test
+  weston
+  # a window manager for the minimising test
+  openbox
 )
 
 zanto_install_missing() {
@@ -32,11 +50,13 @@ zanto_install_missing() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-zanto_build() {
+# The game alone, optimised, in its own folder: no tests, benchmarks or tools, so a player
+# needs none of their packages and waits for none of their builds. Warnings are shown, not
+# errors, so a newer compiler still builds the game.
+zanto_build_game() {
   local dir=$1
-  shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZANTO_PACKAGE_ONLY=ON >/dev/null
+  cmake --build "$dir" --target zanto3d --parallel "$(nproc)"
 }
 
 # Configures and builds one preset of CMakePresets.json (dev, asan, release).

@@ -342,7 +342,39 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == ui_->Panel2)
         Guard([this] { Panel2Resize(ui_->Panel2); });
+    // Once the dialog's own loop has ended and whoever opened it has done its part (the name
+    // prompt's list is shown by then).
+    if (event->type() == QEvent::Hide && !event->spontaneous() && IsOwnDialog(watched))
+        QTimer::singleShot(0, this, [this] { TakeBackFocus(); });
     return false;
+}
+
+// The name prompt, the about box and any message box: dialogs of their own over this window.
+bool TForm2::IsOwnDialog(const QObject* object) const
+{
+    const auto* dialog = qobject_cast<const QDialog*>(object);
+    return dialog != nullptr && dialog->isWindow() && dialog->parentWidget() != nullptr &&
+           dialog->parentWidget()->window() == this;
+}
+
+// A closed dialog hands the keys back to the window. Without a window manager nobody else
+// would: the X server gives the focus to the root window, and F2 and the arrows went nowhere
+// until a click.
+void TForm2::TakeBackFocus()
+{
+    if (hidden_ || !isVisible() || isMinimized() || QApplication::activeModalWidget() != nullptr)
+        return;
+    // The window keeps its own focus widget (the list's grid while the list is shown).
+    activateWindow();
+}
+
+// Nobody watches a minimised game: it pauses as F3 pauses it, and when the window comes back
+// it stays paused until the player resumes.
+void TForm2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && state_.Running && Timer1->isActive())
+        ui_->Pause1->trigger();
 }
 
 void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)

@@ -114,9 +114,11 @@ public:
     void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override; // the play area's resizes
+    // The play area's resizes, and the window's dialogs closing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override; // minimising pauses the game
 
 private:
     void BindEvents();
@@ -128,6 +130,8 @@ private:
     GameSettings CurrentSettings() const;
     bool PitSeen() const; // not minimised, not unmapped
     void ShowNewRankRow();
+    bool IsOwnDialog(const QObject* object) const;
+    void TakeBackFocus();
 
     std::unique_ptr<Ui::TForm2> ui_;
     QTimer* Timer1 = nullptr;

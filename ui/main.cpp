@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "AutoAbout.h"
+#include "CommandLine.h"
 #include "QuitSignals.h"
 #include "SettingsLocation.h"
 #include "ZantoApplication.h"
@@ -10,7 +11,13 @@
 
 int main(int argc, char** argv)
 {
-    // The program takes no arguments: the toolkit sees only the program's own name, so none
+    // Answered before the toolkit starts: no display is needed, no window opens and no
+    // settings file is touched.
+    if (const zanto::CommandLineRequest request = zanto::ReadCommandLine(argc, argv);
+        request != zanto::CommandLineRequest::Play)
+        return zanto::AnswerCommandLine(request, argc > 0 ? argv[0] : "", stdout);
+
+    // Any other argument is ignored: the toolkit sees only the program's own name, so none
     // of its options can slip in either.
     int toolkitArgc = argc > 0 ? 1 : 0;
     zanto::ZantoApplication application(toolkitArgc, argv);

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "GameState.h"
+#include "CornerTable.h"
+#include "PitPainter.h"
+#include "PitShortcuts.h"
 #include "Projection.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
-#include <array>
-#include <map>
-#include <vector>
 
-class QColor;
 class QPainter;
 
 namespace zanto {
@@ -26,10 +25,10 @@ public:
     virtual void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) = 0;
 };
 
-QColor LayerColor(int32_t layer);
-
 // Paints the pit through two cached pictures: the empty pit (rebuilt only after a layout)
-// and the pit with its settled cubes (rebuilt only after they change).
+// and the pit with its settled cubes (rebuilt only after they change). It knows what each
+// picture shows, decides what changed and what to show again, and paints that with the plain
+// painter or one of the shortcuts.
 class PitRenderer {
 public:
     PitRenderer(GameState& state, FrameTarget& target);
@@ -74,21 +73,13 @@ public:
 private:
     void RebuildWalls();
     void RebuildStack();
-    void CopyWallsAroundTopFaces();
     bool UpdateStack(QRect& changed);
-    void ComputeCornerTable();
+    void PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
+                          int32_t layer, QRgb inside) const;
+    void PaintOutlineCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
+                          int32_t layer);
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
     QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
-    void PaintWalls(QPainter& canvas, QImage* direct) const;
-    void PaintLayer(QPainter& canvas, const CellLayer& cells, int32_t layer, const QRect* within,
-                    const PitGrid* hidden, QImage* direct, bool outline) const;
-    bool StampOutline(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight) const;
-    bool Hidden(const PitGrid& pit, int32_t x, int32_t y, int32_t layer) const;
-    bool JointsCovered(const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
-                       std::array<int32_t, 4> cells) const;
-    bool FacePixel(const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row) const;
-    int32_t Projected(int32_t boundary, int32_t depth) const;
-    Pixel Corner(int32_t x, int32_t y, int32_t depth) const;
 
     GameState& state_;
     FrameTarget& target_;
@@ -103,21 +94,8 @@ private:
     int wholeFrames_ = 0;
     int framesBuilt_ = 0;
 
-    // Every corner of the pit lies on the lattice of cell boundaries and layer depths, and
-    // X and Y project alike: one value per boundary and depth, computed once per layout.
-    std::vector<int32_t> cornerTable_;
-    int32_t tableFieldCount_ = -1;
-    int32_t tableDeep_ = -1;
-    Projection tableProjection_;
-
-    // The piece pen's pixels of a near face by screen pixels per logical pixel, width and
-    // height: runs of a row, relative to the face's top-left screen pixel.
-    struct StampRun {
-        int32_t Row;
-        int32_t First;
-        int32_t Last; // excluded
-    };
-    mutable std::map<std::array<int32_t, 3>, std::vector<StampRun>> outlineStamps_;
+    CornerTable table_;
+    OutlineStamps outlineStamps_;
 
     // What the pictures show, so that a redraw can tell what changed.
     PitGrid stackCells_{};    // the settled cubes in stackBitmap_

@@ -32,9 +32,32 @@ e2e_workspace() {
 
 e2e_cleanup() {
   [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  wm_stop
   xvfb_stop
   rm -rf "$work"
 }
+
+# A real window manager on the private server, for what only one does (minimising, giving
+# the focus back); waits until it has taken the screen. e2e_cleanup stops it.
+wm_start() {
+  XDG_CACHE_HOME="$work" XDG_CONFIG_HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
+  WM_PID=$!
+  local i
+  for i in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "openbox did not start" >&2
+  return 1
+}
+
+wm_stop() {
+  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
+  WM_PID=
+}
+
+# A checksum of what the window shows now.
+window_shot() { import -window "$1" png:- | md5sum; }
 
 # The id of the one visible window whose title matches, waiting up to 10 s.
 wait_for_window() {

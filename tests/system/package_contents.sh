@@ -31,10 +31,19 @@ if grep -E 'tst_|render_pit|make_icons|bench' <<<"$listing"; then echo "unexpect
 field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-liberation qt6-translations-l10n; do
-  grep -q "$dep" <<<"$depends" || { echo "Depends lacks $dep"; failed=1; }
+# Depends: what the program cannot start without, the libraries it links. Recommends: what
+# it runs without, with a fallback (other faces, English Qt texts, XWayland).
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+# True when the field names the package, with or without a version.
+has() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//' | grep -qxF "$2"; }
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
+  has "$depends" "$dep" || { echo "Depends lacks $dep"; failed=1; }
 done
-[ "$(field Recommends)" = qt6-wayland ] || { echo "Recommends: $(field Recommends)"; failed=1; }
+for rec in fonts-liberation qt6-translations-l10n qt6-wayland; do
+  has "$recommends" "$rec" || { echo "Recommends lacks $rec"; failed=1; }
+  ! has "$depends" "$rec" || { echo "Depends holds $rec"; failed=1; }
+done
 # A summary line and an extended description of more than one paragraph.
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 6 ] || { echo "description too short: $description"; failed=1; }
@@ -53,10 +62,13 @@ program=$extract/usr/games/zanto3d
 kind=$(file -b "$program")
 echo "program: $kind"
 grep -q ', stripped' <<<"$kind" || { echo "program not stripped"; failed=1; }
-if readelf -S "$program" | grep -q '\.debug_'; then echo "program has debug sections"; failed=1; fi
+# (Read whole first: grep -q ending early would leave its writer to a broken pipe.)
+sections=$(readelf -SW "$program")
+if grep -q '\.debug_' <<<"$sections"; then echo "program has debug sections"; failed=1; fi
+if grep -q ' \.comment ' <<<"$sections"; then echo "program keeps the compilers' .comment"; failed=1; fi
 # It knows the folder it is installed in, so its settings go to the user's folder.
 # Qt keeps the literal as UTF-16.
-strings -el "$program" | grep -qxF /usr/games || { echo "program does not know /usr/games"; failed=1; }
+grep -qxF /usr/games <<<"$(strings -el "$program")" || { echo "program does not know /usr/games"; failed=1; }
 
 # The newest changelog entry is this package's version.
 version=$(field Version)
@@ -65,4 +77,39 @@ top=$(zcat "$extract/usr/share/doc/zanto3d/changelog.Debian.gz" | head -n1)
 # Both manual pages say what the game is under their NAME heading.
 zcat "$extract/usr/share/man/man6/zanto3d.6.gz" | grep -q '^\.SH NAME' || { echo "English page lacks NAME"; failed=1; }
 zcat "$extract/usr/share/man/de/man6/zanto3d.6.gz" | grep -q '^\.SH BEZEICHNUNG' || { echo "German page lacks BEZEICHNUNG"; failed=1; }
+
+# The menu entry: English where no language is asked for, German as [de], so that a search in
+# either language finds the game ("block" in English).
+entry=$extract/usr/share/applications/$app_id.desktop
+value() { sed -n "s/^$1=//p" "$entry"; }
+for key in GenericName Comment Keywords; do
+  en=$(value "$key")
+  de=$(value "$key\\[de\\]")
+  { [ -n "$en" ] && [ -n "$de" ]; } || { echo "desktop entry: $key='$en', $key[de]='$de'"; failed=1; continue; }
+  [ "$en" != "$de" ] || { echo "desktop entry: $key is its German text again: $en"; failed=1; }
+done
+grep -qi block <<<"$(value GenericName) $(value Comment) $(value Keywords)" ||
+  { echo "desktop entry: no English text says block"; failed=1; }
+[ -n "$(value StartupWMClass)" ] || { echo "desktop entry: no StartupWMClass"; failed=1; }
+
+# The metainfo likewise: every text once without a language and once as German, and what a
+# software centre shows beside it: the language the game speaks, the input it takes.
+metainfo=$extract/usr/share/metainfo/$app_id.metainfo.xml
+# An empty result is an answer too, not a failure.
+xpath() { xmllint --xpath "$1" "$metainfo" 2>/dev/null || true; }
+for text in summary description/p developer/name developer_name screenshot/caption release/description/p; do
+  plain=$(xpath "count(//$text[not(@xml:lang)])")
+  german=$(xpath "count(//$text[@xml:lang='de'])")
+  others=$(xpath "count(//$text[@xml:lang and @xml:lang!='de'])")
+  { [ "$plain" -ge 1 ] && [ "$plain" = "$german" ] && [ "$others" = 0 ]; } ||
+    { echo "metainfo $text: $plain untranslated, $german German, $others other"; failed=1; continue; }
+  [ "$(xpath "string(//$text[not(@xml:lang)])")" != "$(xpath "string(//$text[@xml:lang='de'])")" ] ||
+    { echo "metainfo $text: the untranslated text is the German one"; failed=1; }
+done
+grep -qi block <<<"$(xpath 'string(//summary[not(@xml:lang)])') $(xpath 'string(//description/p[not(@xml:lang)])')" ||
+  { echo "metainfo: no English text says block"; failed=1; }
+languages=$(xpath '//languages/lang/text()')
+[ "$languages" = de ] || { echo "metainfo languages: '$languages'"; failed=1; }
+controls=$(xpath '//supports/control/text()' | sort | tr '\n' ' ')
+[ "$controls" = "keyboard pointing " ] || { echo "metainfo supports: '$controls'"; failed=1; }
 exit $failed

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -320,6 +321,60 @@ private Q_SLOTS:
         QCOMPARE(byKey, ViewOf(Access::State(form)));
         if (command != 0)
             QVERIFY(byKey != ViewOf(before));
+    }
+
+    // F1 and Ctrl+Q act wherever the keys are: in a game (the window has them) and between
+    // games with the list shown (its grid has them); the key preview lets them through and
+    // makes no game command of them.
+    void desktopShortcutsActFromEveryFocus_data()
+    {
+        QTest::addColumn<bool>("inGame");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("F1 in a game") << true << int(Qt::Key_F1) << none;
+        QTest::newRow("F1 over the list") << false << int(Qt::Key_F1) << none;
+        QTest::newRow("Ctrl+Q in a game") << true << int(Qt::Key_Q) << ctrl;
+        QTest::newRow("Ctrl+Q over the list") << false << int(Qt::Key_Q) << ctrl;
+    }
+
+    void desktopShortcutsActFromEveryFocus()
+    {
+        QFETCH(bool, inGame);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        WriteIni({"Deep=12"});
+        TForm2& form = Start();
+        QDialog about(&form);
+        form.SetAboutBox(&about);
+        if (inGame) {
+            Key(Qt::Key_F2);
+            Key(Qt::Key_F3); // paused: no tick moves the piece meanwhile
+            QVERIFY(Access::State(form).Running);
+        } else {
+            Key(Qt::Key_Return);
+            QVERIFY(ListShown());
+            QCOMPARE(QApplication::focusWidget(), Get("ScoreGrid"));
+        }
+        const PieceView before = ViewOf(Access::State(form));
+
+        bool aboutWasUp = false;
+        if (key == Qt::Key_F1)
+            QTimer::singleShot(0, &about, [&] {
+                aboutWasUp = QApplication::activeModalWidget() == &about;
+                about.accept();
+            });
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        if (key == Qt::Key_F1) {
+            QVERIFY(aboutWasUp);
+            QVERIFY(form.isVisible());
+        } else {
+            QVERIFY(form.isHidden());
+            QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));
+            QVERIFY(prompt_.Asked.isEmpty());
+        }
+        QCOMPARE(ViewOf(Access::State(form)), before);
     }
 
     void heldKeyRepeatsItsCommand()
@@ -933,7 +988,7 @@ private Q_SLOTS:
         const int32_t layer = Access::State(form).PieceLayer;
         for (int i = 0; i < 3; ++i)
             form.Timer1Timer(Access::Timer1(form));
-        QCOMPARE(Access::State(form).PieceLayer, layer + 3); // the game went on
+        QCOMPARE(Access::State(form).PieceLayer, layer + 3); // ticks that come all the same
         QCOMPARE(Access::Renderer(form)->FramesBuilt(), built);
 
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);

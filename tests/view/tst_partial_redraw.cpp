@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -96,8 +97,8 @@ struct CheckedGame {
         state.Speed = 1000;
         const qreal ratios[] = {1.0, 1.5, 2.0};
         ratio = ratios[random() % 3];
-        const auto side = static_cast<int32_t>(40 + random() % 200);
-        const int32_t width = side + static_cast<int32_t>(random() % 9);
+        side = static_cast<int32_t>(40 + random() % 200);
+        width = side + static_cast<int32_t>(random() % 9);
         renderer.SetDevicePixelRatio(ratio);
         renderer.Panel2Resize(width, side);
         reference.SetDevicePixelRatio(ratio);
@@ -127,6 +128,9 @@ struct CheckedGame {
             ++partialLandings;
         else if (renderer.StackRebuilds() > rebuildsBefore)
             ++fullRebuilds;
+        if (CubesWentAway(shownPit, rig->state.Pit))
+            ++cubesGone;
+        shownPit = rig->state.Pit;
         if (!failure.isEmpty())
             return;
         // The same state rebuilt in full by a renderer of its own; every few redraws also
@@ -160,14 +164,42 @@ struct CheckedGame {
         Redraw();
     }
 
+    static bool CubesWentAway(const PitGrid& before, const PitGrid& now)
+    {
+        for (int32_t layer = 0; layer < GridSide; ++layer)
+            for (int32_t x = 0; x < GridSide; ++x)
+                for (int32_t y = 0; y < GridSide; ++y)
+                    if (before[layer][x][y] != 0 && now[layer][x][y] == 0)
+                        return true;
+        return false;
+    }
+
+    // The play area dragged a few pixels larger or smaller, or set to another size, and the
+    // paint request that follows.
+    void Resize()
+    {
+        const auto step = static_cast<int32_t>(random() % 9) - 4;
+        side = random() % 4 == 0 ? static_cast<int32_t>(40 + random() % 200) : std::max(side + step, 30);
+        width = side + static_cast<int32_t>(random() % 9);
+        renderer.Panel2Resize(width, side);
+        reference.Panel2Resize(width, side);
+        ++resizes;
+        renderer.MarkFrameStale();
+        Redraw();
+    }
+
     void Play(int steps)
     {
         rig->rules.NewGame();
         FillDeepLayers();
         for (int step = 0; step < steps && failure.isEmpty(); ++step) {
-            if (!rig->state.Running) {
+            if (!rig->state.Running || random() % 50 == 0) {
                 rig->rules.NewGame();
                 FillDeepLayers();
+                continue;
+            }
+            if (random() % 25 == 0) {
+                Resize();
                 continue;
             }
             const auto action = random() % 20;
@@ -188,7 +220,12 @@ struct CheckedGame {
     NoScreen ignored;
     PitRenderer reference{referenceState, ignored};
     qreal ratio = 1.0;
+    int32_t side = 0;
+    int32_t width = 0;
+    PitGrid shownPit{};
     int redraws = 0;
+    int resizes = 0;
+    int cubesGone = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
     QString failure;
@@ -215,14 +252,16 @@ private Q_SLOTS:
     void emptySquareOfALargeBoardShowsNothing();
 };
 
-// Moves, turns, sinks, landings with and without removed layers and new games, on random
-// boards, depths, sizes and ratios: after every partial update the frame is the one a full
-// rebuild gives, and everything that changed lies in the rectangle reported to the screen.
+// Moves, turns, sinks, landings with and without removed layers, new games and resizes, on
+// random boards, depths, sizes and ratios: after every partial update the frame is the one a
+// full rebuild gives, and everything that changed lies in the rectangle reported to the screen.
 void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
 {
     int redraws = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
+    int resizes = 0;
+    int cubesGone = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         CheckedGame game(seed);
         game.Play(90);
@@ -231,11 +270,16 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
         redraws += game.redraws;
         partialLandings += game.partialLandings;
         fullRebuilds += game.fullRebuilds;
+        resizes += game.resizes;
+        cubesGone += game.cubesGone;
     }
     // The positions must have gone through both ways of bringing the stack up to date.
     QVERIFY2(partialLandings > 40, qPrintable(QString::number(partialLandings)));
     QVERIFY2(fullRebuilds > 40, qPrintable(QString::number(fullRebuilds)));
     QVERIFY2(redraws > 4000, qPrintable(QString::number(redraws)));
+    // And through removed layers, new games and resizes.
+    QVERIFY2(cubesGone > 40, qPrintable(QString::number(cubesGone)));
+    QVERIFY2(resizes > 40, qPrintable(QString::number(resizes)));
 }
 
 // Crowded pits hide most cubes behind nearer ones, which the full rebuild leaves out: random

@@ -1,0 +1,165 @@
+#include "PitPainter.h"
+#include "RasterRules.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QTest>
+
+#include <functional>
+
+using namespace zanto;
+
+namespace {
+
+constexpr QRgb Background = 0xff123456; // no colour of the game
+
+QImage Blank(int side, qreal ratio)
+{
+    QImage image = NewBitmap(side, ratio);
+    image.fill(Background);
+    return image;
+}
+
+using Shape = std::function<void(QPainter&, QPoint)>;
+
+QImage Painted(int side, qreal ratio, const Shape& shape, QPoint at)
+{
+    QImage image = Blank(side, ratio);
+    QPainter canvas(&image);
+    PrepareCanvas(canvas);
+    shape(canvas, at);
+    return image;
+}
+
+} // namespace
+
+// Pins what RasterRules.h says of Qt's raster engine: the shapes painted with Qt, compared
+// with what the rules say they are.
+class RasterRulesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void faceCoversItsScreenPixels_data();
+    void faceCoversItsScreenPixels();
+    void shapesMovedByThePeriodMoveByWholeScreenPixels_data();
+    void shapesMovedByThePeriodMoveByWholeScreenPixels();
+};
+
+void RasterRulesTest::faceCoversItsScreenPixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("face"); // logical corners: left, top to right, bottom (excluded)
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("inset");
+    const QRect faces[] = {
+        QRect(QPoint(3, 4), QPoint(31, 29)), QRect(QPoint(5, 5), QPoint(7, 7)), QRect(QPoint(6, 2), QPoint(9, 7)),
+        QRect(QPoint(8, 3), QPoint(9, 20)),  QRect(QPoint(8, 3), QPoint(30, 4)), QRect(QPoint(8, 8), QPoint(9, 9)),
+    };
+    for (const QRect& face : faces) {
+        const int width = face.right() - face.left();
+        const int height = face.bottom() - face.top();
+        const QString size = QStringLiteral("%1 x %2").arg(width).arg(height);
+        QTest::addRow("ratio 1, %s", qPrintable(size)) << 1.0 << face << 1 << 0;
+        const bool two = width >= 2 && height >= 2;
+        QTest::addRow("ratio 2, %s", qPrintable(size)) << 2.0 << face << (two ? 2 : 0) << (two ? 1 : 0);
+        QTest::addRow("ratio 1.5, %s", qPrintable(size)) << 1.5 << face << 0 << 0;
+        QTest::addRow("ratio 3, %s", qPrintable(size)) << 3.0 << face << 0 << 0;
+    }
+}
+
+// Rule 1: where it says it holds, every screen pixel is what it says, and nothing outside
+// the face's pixels is touched.
+void RasterRulesTest::faceCoversItsScreenPixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, face);
+    QFETCH(int, scale);
+    QFETCH(int, inset);
+    const Pixel topLeft{face.left(), face.top()};
+    const Pixel bottomRight{face.right(), face.bottom()};
+    const FaceRaster raster = FaceRasterAt(ratio, topLeft, bottomRight);
+    QCOMPARE(raster.Scale, scale);
+    QCOMPARE(raster.CornerInset, inset);
+    if (scale == 0)
+        return;
+    const QRgb brush = LayerColor(2).rgb();
+    const QImage image = Painted(40, ratio, [&](QPainter& canvas, QPoint) {
+        canvas.setPen(OutlinePen());
+        canvas.setBrush(QColor::fromRgb(brush));
+        DrawRectangle(canvas, topLeft, bottomRight);
+    }, {});
+    const int left = scale * face.left();
+    const int top = scale * face.top();
+    const int right = scale * face.right();
+    const int bottom = scale * face.bottom();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb expected = Background;
+            if (x >= left && x < right && y >= top && y < bottom) {
+                const bool edgeRow = y == top || y == bottom - 1;
+                const bool band = x < left + scale || x >= right - scale || y < top + scale || y >= bottom - scale;
+                if (!(edgeRow && x < left + inset))
+                    expected = band ? qRgb(0, 0, 0) : brush;
+            }
+            if (image.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("screen pixel %1, %2").arg(x).arg(y)));
+        }
+}
+
+void RasterRulesTest::shapesMovedByThePeriodMoveByWholeScreenPixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("period");
+    QTest::newRow("ratio 1") << 1.0 << 1;
+    QTest::newRow("ratio 1.25") << 1.25 << 4;
+    QTest::newRow("ratio 1.5") << 1.5 << 2;
+    QTest::newRow("ratio 2") << 2.0 << 1;
+    QTest::newRow("ratio 3") << 3.0 << 1;
+    QTest::newRow("ratio 1.1") << 1.1 << 0;
+}
+
+// Rule 2: the piece's outline of faces, and a wall piece with the outline pen, painted at a
+// place and again a few periods away, at every phase, and cut at the bitmap's edges.
+void RasterRulesTest::shapesMovedByThePeriodMoveByWholeScreenPixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, period);
+    QCOMPARE(WholePixelPeriod(ratio), period);
+    if (period == 0)
+        return;
+    const Shape outline = [](QPainter& canvas, QPoint at) {
+        canvas.setPen(PiecePen());
+        canvas.setBrush(Qt::NoBrush);
+        DrawRectangle(canvas, {at.x(), at.y()}, {at.x() + 13, at.y() + 11});
+        DrawRectangle(canvas, {at.x() + 16, at.y()}, {at.x() + 17, at.y() + 5});
+    };
+    const Shape wall = [](QPainter& canvas, QPoint at) {
+        canvas.setPen(OutlinePen());
+        canvas.setBrush(WallColor());
+        const QPoint points[] = {at, at + QPoint(17, 0), at + QPoint(13, 5), at + QPoint(3, 5)};
+        canvas.drawPolygon(points, 4);
+    };
+    for (const Shape& shape : {outline, wall})
+        for (int phase = 0; phase < period; ++phase) {
+            const QPoint from(20 + phase, 20 + phase);
+            const QImage reference = Painted(80, ratio, shape, from);
+            for (const QPoint& move : {QPoint(3, 2), QPoint(-5, 7), QPoint(-8, -8), QPoint(14, -7), QPoint(16, 15)}) {
+                const QPoint by = move * period;
+                const QImage moved = Painted(80, ratio, shape, from + by);
+                const int dx = qRound(by.x() * ratio);
+                const int dy = qRound(by.y() * ratio);
+                for (int y = 0; y < moved.height(); ++y)
+                    for (int x = 0; x < moved.width(); ++x) {
+                        const QPoint source(x - dx, y - dy);
+                        const QRgb expected = reference.rect().contains(source) ? reference.pixel(source) : Background;
+                        if (moved.pixel(x, y) != expected)
+                            QFAIL(qPrintable(QStringLiteral("phase %1, moved by %2, %3: screen pixel %4, %5")
+                                                 .arg(phase).arg(by.x()).arg(by.y()).arg(x).arg(y)));
+                    }
+            }
+        }
+}
+
+QTEST_APPLESS_MAIN(RasterRulesTest)
+#include "tst_raster_rules.moc"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "GameState.h"
+#include "Projection.h"
+
+#include <QPoint>
+
+#include <array>
+#include <cstdint>
+
+class QColor;
+class QImage;
+class QPainter;
+class QPen;
+
+namespace zanto {
+
+// The plain painting of the pit picture, one cube and one projection at a time: the reference
+// that every faster way of painting must match pixel for pixel.
+
+QColor LayerColor(int32_t layer);
+QColor WallColor();
+QColor BackgroundColor();
+QPen OutlinePen();
+QPen PiecePen();
+
+// What the painting depends on besides the cells: the board, the depth and the projection.
+struct PitShape {
+    int32_t FieldCount = 0;
+    int32_t Deep = 0;
+    Projection Lens;
+
+    static PitShape Of(const GameState& state);
+};
+
+// A bitmap of side logical pixels at the given ratio; a null image when side is 0.
+QImage NewBitmap(int32_t side, qreal ratio);
+
+// No antialiasing, and at a higher ratio the half-pixel shift that keeps every line on the
+// logical pixel it has at ratio 1.
+void PrepareCanvas(QPainter& canvas);
+
+// The rectangle rule: outline and inside on columns x1 .. x2 - 1 and rows y1 .. y2 - 1.
+void DrawRectangle(QPainter& canvas, const Pixel& topLeft, const Pixel& bottomRight);
+
+// A cube's eight corners, CubeTemplate's numbering, on the square.
+using CubePixels = std::array<QPoint, 8>;
+CubePixels ProjectCube(const PitShape& shape, int32_t x, int32_t y, int32_t layer);
+
+// The side faces of an occupied cell that show: turned toward the centre line and with an
+// empty neighbour behind them in the same cell layer.
+struct SideFaces {
+    bool HighX = false;
+    bool LowX = false;
+    bool HighY = false;
+    bool LowY = false;
+};
+SideFaces ShownSideFaces(const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
+
+void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces);
+void DrawNearFace(QPainter& canvas, const CubePixels& corners);
+void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
+
+// The four wall pieces of position j in layer i, with the canvas's pen and brush.
+void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j);
+// The floor cell (x, y): the far face of the bottom layer's cube.
+void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);
+
+void DrawWalls(QPainter& canvas, const PitShape& shape);
+void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);
+void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit);
+
+// The three pictures painted plainly, each over the one before.
+QImage PlainWalls(const PitShape& shape, qreal ratio);
+void PaintPlainStack(QImage& bitmap, const PitShape& shape, const PitGrid& pit);
+void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& cells, int32_t layer);
+QImage PlainFrame(const GameState& state, qreal ratio);
+
+} // namespace zanto

@@ -1,0 +1,305 @@
+#include "PitShortcuts.h"
+
+#include "CornerTable.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zanto {
+
+namespace {
+
+constexpr QRgb OutlineRgb = 0xff000000;
+
+int32_t FloorMod(int32_t value, int32_t period)
+{
+    const int32_t rest = value % period;
+    return rest < 0 ? rest + period : rest;
+}
+
+} // namespace
+
+void CopyPixels(QImage& target, const QImage& source)
+{
+    if (source.isNull()) {
+        target = QImage();
+        return;
+    }
+    if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
+        target = QImage(source.size(), source.format());
+    target.setDevicePixelRatio(source.devicePixelRatio());
+    std::memcpy(target.bits(), source.constBits(), static_cast<std::size_t>(source.sizeInBytes()));
+}
+
+void CopyRect(QImage& target, const QImage& source, QRect area)
+{
+    area &= source.rect();
+    if (area.isEmpty())
+        return;
+    const auto pixelBytes = static_cast<std::size_t>(source.depth() / 8);
+    const auto rowBytes = static_cast<std::size_t>(area.width()) * pixelBytes;
+    const auto offset = static_cast<std::size_t>(area.left()) * pixelBytes;
+    uchar* to = target.bits();
+    const uchar* from = source.constBits();
+    const auto toStride = static_cast<std::size_t>(target.bytesPerLine());
+    const auto fromStride = static_cast<std::size_t>(source.bytesPerLine());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto row = static_cast<std::size_t>(y);
+        std::memcpy(to + row * toStride + offset, from + row * fromStride + offset, rowBytes);
+    }
+}
+
+FaceRaster FillableFace(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
+{
+    const FaceRaster raster = FaceRasterAt(bitmap.devicePixelRatio(), topLeft, bottomRight);
+    const int32_t scale = raster.Scale;
+    if (scale == 0 || scale * topLeft.X < 0 || scale * topLeft.Y < 0 || scale * bottomRight.X > bitmap.width()
+        || scale * bottomRight.Y > bitmap.height())
+        return {};
+    return raster;
+}
+
+void FillFaceAtWholePixels(QImage& bitmap, FaceRaster raster, const Pixel& topLeft, const Pixel& bottomRight,
+                           QRgb inside)
+{
+    const int32_t scale = raster.Scale;
+    const int32_t left = scale * topLeft.X;
+    const int32_t top = scale * topLeft.Y;
+    const int32_t right = scale * bottomRight.X; // excluded
+    const int32_t bottom = scale * bottomRight.Y;
+    inside |= 0xff000000;
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (int32_t y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        if (y < top + scale || y >= bottom - scale) {
+            const bool edgeRow = y == top || y == bottom - 1;
+            std::fill(row + left + (edgeRow ? raster.CornerInset : 0), row + right, OutlineRgb);
+        } else if (right - left <= 2 * scale) {
+            std::fill(row + left, row + right, OutlineRgb); // too narrow for an inside
+        } else {
+            std::fill(row + left, row + left + scale, OutlineRgb);
+            std::fill(row + left + scale, row + right - scale, inside);
+            std::fill(row + right - scale, row + right, OutlineRgb);
+        }
+    }
+}
+
+// The piece's outline, the rectangle drawn with the 3-pixel pen and its round joins, goes
+// through Qt's stroker, by far the dearest part of a move. By rule 2 its pixels depend only on
+// the rectangle's size and its phase against the screen pixels: Qt draws each once, away from
+// every edge, and its pixels are kept as runs to be set red wherever that size and phase come
+// again, cut to the bitmap.
+void OutlineStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
+{
+    const int32_t width = bottomRight.X - topLeft.X;
+    const int32_t height = bottomRight.Y - topLeft.Y;
+    if (width <= 0 || height <= 0)
+        return; // DrawRectangle draws nothing either
+    const qreal ratio = bitmap.devicePixelRatio();
+    const int32_t period = WholePixelPeriod(ratio);
+    const int32_t phaseX = FloorMod(topLeft.X, period);
+    const int32_t phaseY = FloorMod(topLeft.Y, period);
+    // Beyond the pen's half width, its round joins and the raster's rounding, in whole periods.
+    const int32_t margin = (4 + period - 1) / period * period;
+    const Pixel origin{margin + phaseX, margin + phaseY};
+    auto [entry, fresh] = stamps_.try_emplace({ratio, qreal(width), qreal(height), qreal(phaseX), qreal(phaseY)});
+    std::vector<Run>& runs = entry->second;
+    const QRgb red = PiecePen().color().rgb();
+    if (fresh) {
+        QImage scratch = NewBitmap(std::max(width, height) + 2 * margin + period, ratio);
+        scratch.fill(Qt::black);
+        {
+            QPainter canvas(&scratch);
+            PrepareCanvas(canvas);
+            canvas.setBrush(Qt::NoBrush);
+            canvas.setPen(PiecePen());
+            DrawRectangle(canvas, origin, {origin.X + width, origin.Y + height});
+        }
+        for (int32_t y = 0; y < scratch.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int32_t x = 0; x < scratch.width();) {
+                if (row[x] != red) {
+                    ++x;
+                    continue;
+                }
+                const int32_t first = x;
+                while (x < scratch.width() && row[x] == red)
+                    ++x;
+                runs.push_back({y, first, x});
+            }
+        }
+    }
+    const auto shiftX = static_cast<int32_t>(std::lround(ratio * (topLeft.X - origin.X)));
+    const auto shiftY = static_cast<int32_t>(std::lround(ratio * (topLeft.Y - origin.Y)));
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (const Run& run : runs) {
+        const int32_t y = shiftY + run.Row;
+        const int32_t first = std::max(shiftX + run.First, 0);
+        const int32_t last = std::min(shiftX + run.Last, bitmap.width());
+        if (y < 0 || y >= bitmap.height() || first >= last)
+            continue;
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        std::fill(row + first, row + last, red);
+    }
+}
+
+namespace {
+
+// Whether the near face of a cube in some layer nearer than layer, other than except, paints
+// the screen pixel (column, row) at ratio 2. Only faces at least two logical pixels wide and
+// high count: narrower ones are drawn as lines.
+bool FacePixel(const CornerTable& table, const PitGrid& pit, int32_t except, int32_t layer, int32_t column, int32_t row)
+{
+    const int32_t n = table.FieldCount();
+    // The cell i of the layer whose screen columns (or rows) hold v.
+    const auto cell = [&](int32_t depth, int32_t v) {
+        int32_t i = 0;
+        while (i < n && 2 * table.Projected(i + 1, depth) <= v)
+            ++i;
+        return 2 * table.Projected(0, depth) <= v && i < n ? i : -1;
+    };
+    for (int32_t depth = 0; depth < layer; ++depth) {
+        if (depth == except)
+            continue;
+        const int32_t i = cell(depth, column);
+        const int32_t j = cell(depth, row);
+        if (i < 0 || j < 0 || pit[depth][i][j] == 0)
+            continue;
+        const int32_t left = 2 * table.Projected(i, depth);
+        const int32_t top = 2 * table.Projected(j, depth);
+        const int32_t bottom = 2 * table.Projected(j + 1, depth);
+        if (2 * table.Projected(i + 1, depth) - left < 4 || bottom - top < 4)
+            continue;
+        if (column == left && (row == top || row == bottom - 1))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The two-pixel outline of ratio 2 leaves each face's left corner pixels out, so where four
+// near faces of a block meet, two pixels are the block's holes; another nearer layer's face
+// may still paint them later.
+bool JointsCovered(const CornerTable& table, const PitGrid& pit, int32_t block, int32_t layer, QRect bounds,
+                   std::array<int32_t, 4> cells)
+{
+    const auto [x0, x1, y0, y1] = cells;
+    for (int32_t i = x0 + 1; i <= x1; ++i) {
+        const int32_t column = 2 * table.Projected(i, block);
+        if (column < bounds.left() || column > bounds.right())
+            continue;
+        for (int32_t j = y0 + 1; j <= y1; ++j)
+            for (const int32_t row : {2 * table.Projected(j, block) - 1, 2 * table.Projected(j, block)})
+                if (row >= bounds.top() && row <= bounds.bottom() && !FacePixel(table, pit, block, layer, column, row))
+                    return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// By rule 1 a near face, with its outline, covers its rectangle, and neighbouring near faces
+// of a layer meet without a gap. A cube whose pixels all lie inside the near faces of a block
+// of occupied cells in a nearer layer, which are painted after it, is painted over entirely.
+// The inside is taken two screen pixels smaller all round to be safe. Whether a face that
+// paints over it is itself left out does not matter: a cube is left out only when each of its
+// pixels is painted again later still, so its last paint stays.
+bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32_t x, int32_t y, int32_t layer,
+                             qreal ratio)
+{
+    if (ratio != 1.0 && ratio != 2.0)
+        return false;
+    const int32_t n = table.FieldCount();
+    const QRect bounds = table.CubeBounds(x, y, layer, 1, ratio);
+    const auto scale = static_cast<int32_t>(ratio);
+    // The cells i0 .. i1 of a layer whose near faces' inside spans low .. high on one axis.
+    const auto span = [&](int32_t depth, int32_t low, int32_t high, int32_t& i0, int32_t& i1) {
+        i0 = -1;
+        for (int32_t i = 0; i < n && scale * table.Projected(i, depth) + 2 <= low; ++i)
+            i0 = i;
+        i1 = -1;
+        for (int32_t i = n - 1; i >= 0 && scale * table.Projected(i + 1, depth) - 3 >= high; --i)
+            i1 = i;
+        return i0 >= 0 && i1 >= i0;
+    };
+    for (int32_t nearer = 0; nearer < layer; ++nearer) {
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!span(nearer, bounds.left(), bounds.right(), x0, x1) || !span(nearer, bounds.top(), bounds.bottom(), y0, y1))
+            continue;
+        bool full = true;
+        for (int32_t i = x0; i <= x1 && full; ++i)
+            for (int32_t j = y0; j <= y1 && full; ++j)
+                full = pit[nearer][i][j] != 0;
+        if (full && scale == 2 && x0 != x1 && y0 != y1)
+            full = JointsCovered(table, pit, nearer, layer, bounds, {x0, x1, y0, y1});
+        if (full)
+            return true;
+    }
+    return false;
+}
+
+bool TopFacesCoverTheirWalls(qreal ratio)
+{
+    return ratio == 1.0 || ratio == 2.0;
+}
+
+// Painting only writes pixels, it never reads them, and layer 0 is painted last and never
+// left out. So where one of its near faces will be filled straight into the bitmap, the walls
+// beneath would be overwritten unseen; they are copied into the stack picture only around
+// those faces, which in a crowded pit leaves out most of the square.
+void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTable& table, const CellLayer& top)
+{
+    const qreal ratio = walls.devicePixelRatio();
+    if (stack.size() != walls.size() || stack.format() != walls.format() || stack.devicePixelRatio() != ratio
+        || !stack.isDetached()) {
+        stack = QImage(walls.size(), walls.format());
+        stack.setDevicePixelRatio(ratio);
+    }
+    const auto scale = static_cast<int32_t>(ratio);
+    const int32_t n = table.FieldCount();
+    const int32_t width = walls.width();
+    const int32_t height = walls.height();
+    // Copies row y of the walls except the columns first .. last - 1 of the spans, in order.
+    const std::vector<std::array<int32_t, 2>> none;
+    std::vector<std::array<int32_t, 2>> inner;
+    std::vector<std::array<int32_t, 2>> edge;
+    const auto copyRow = [&](int32_t y, const std::vector<std::array<int32_t, 2>>& spans) {
+        const auto* from = reinterpret_cast<const QRgb*>(walls.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(stack.scanLine(y));
+        int32_t x = 0;
+        for (const auto& [first, last] : spans) {
+            if (first > x)
+                std::copy(from + x, from + first, to + x);
+            x = std::max(x, last);
+        }
+        if (x < width)
+            std::copy(from + x, from + width, to + x);
+    };
+    int32_t y = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t rowTop = scale * table.Projected(j, 0);
+        const int32_t bottom = std::min(scale * table.Projected(j + 1, 0), height);
+        inner.clear();
+        edge.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const Pixel topLeft = table.Corner(i, j, 0);
+            const Pixel bottomRight = table.Corner(i + 1, j + 1, 0);
+            const FaceRaster raster = FillableFace(stack, topLeft, bottomRight);
+            if (top[i][j] == 0 || raster.Scale != scale)
+                continue;
+            inner.push_back({scale * topLeft.X, scale * bottomRight.X});
+            edge.push_back({scale * topLeft.X + raster.CornerInset, scale * bottomRight.X});
+        }
+        for (; y < bottom; ++y)
+            copyRow(y, y < rowTop ? none : y == rowTop || y == bottom - 1 ? edge : inner);
+    }
+    for (; y < height; ++y)
+        copyRow(y, none);
+}
+
+} // namespace zanto

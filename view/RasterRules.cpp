@@ -1,0 +1,28 @@
+#include "RasterRules.h"
+
+#include <cmath>
+
+namespace zanto {
+
+FaceRaster FaceRasterAt(qreal ratio, const Pixel& topLeft, const Pixel& bottomRight)
+{
+    const int32_t width = bottomRight.X - topLeft.X;
+    const int32_t height = bottomRight.Y - topLeft.Y;
+    if (ratio == 1.0 && width >= 1 && height >= 1)
+        return {1, 0};
+    if (ratio == 2.0 && width >= 2 && height >= 2)
+        return {2, 1};
+    return {};
+}
+
+int32_t WholePixelPeriod(qreal ratio)
+{
+    for (int32_t period = 1; period <= 4; ++period) {
+        const qreal pixels = ratio * period;
+        if (pixels == std::floor(pixels))
+            return period;
+    }
+    return 0;
+}
+
+} // namespace zanto

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Projection.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace zanto {
+
+// What the shortcuts assume of Qt's raster engine, written down here and nowhere else, each
+// rule pinned by tst_raster_rules, which paints the shapes with Qt and compares. A change in
+// Qt shows there first.
+//
+// Rule 1, the face: DrawRectangle with the one-pixel outline pen and a solid brush, at a
+// whole ratio k of 1 or 2, covers the screen pixels k x1 .. k x2 - 1 by k y1 .. k y2 - 1: the
+// outline is the outer k pixels on every side, the brush fills the rest. At k = 2 the stroke's
+// joins leave out the leftmost pixel of the first and the last row, which keep what was there.
+// It holds where the rectangle is at least two logical pixels wide and high (a narrower one is
+// drawn as a line); at ratio 1 for every rectangle that is not empty.
+//
+// Rule 2, the move: at a ratio where a move by `period` logical pixels is a whole number of
+// screen pixels, a shape moved by a multiple of `period` is painted moved by the same screen
+// pixels, and where it is cut at the bitmap's edges, the pixels inside stay as they were.
+
+struct FaceRaster {
+    int32_t Scale = 0;       // screen pixels per logical pixel; 0 where rule 1 does not hold
+    int32_t CornerInset = 0; // leftmost pixels the first and last row leave out
+};
+
+FaceRaster FaceRasterAt(qreal ratio, const Pixel& topLeft, const Pixel& bottomRight);
+
+// The smallest move in logical pixels that rule 2 holds for at the ratio; 0 where there is
+// none of at most four pixels.
+int32_t WholePixelPeriod(qreal ratio);
+
+} // namespace zanto
