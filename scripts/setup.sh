@@ -11,8 +11,9 @@ zanto_packages=(
 
 # What only ./check needs, on top of the above: one package a line, so lists merge easily.
 zanto_test_packages=(
-  # the benchmarks
+  # the benchmarks; gdb keeps the program's generator at its fixed start for redraw_x11.sh
   libbenchmark-dev
+  gdb
   # the sanitizer build and the fuzzer
   clang-14
   libclang-rt-14-dev
@@ -33,6 +34,10 @@ zanto_test_packages=(
   weston
   # a window manager for the minimising test
   openbox
+  # the accessibility buses and Python's reader for the screen reader's test
+  at-spi2-core
+  python3-pyatspi
+  dbus-daemon
 )
 
 zanto_install_missing() {

@@ -43,6 +43,8 @@ NamePromptDialog::NamePromptDialog(QWidget* parent)
 {
     // Qt fills an empty title bar with the program's name; a blank keeps it empty.
     setWindowTitle(QStringLiteral(" "));
+    // A screen reader would announce the blank title: it says what is asked instead.
+    setAccessibleName(QStringLiteral("Name eingeben"));
     setModal(true);
 
     auto* prompt = new QLabel(QStringLiteral("Name"), this);

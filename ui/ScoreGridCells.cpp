@@ -68,6 +68,15 @@ ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int 
     return cell;
 }
 
+QString ScoreGridCellName(const Settings& settings, int32_t newRank, int col, int row)
+{
+    if (row == 0 && col == 0)
+        return QStringLiteral("Platz");
+    if (row == 0 && col == 4)
+        return QStringLiteral("Level");
+    return ScoreGridCell(settings, newRank, col, row).Text;
+}
+
 int CellTextX(int left, int width, int textWidth, CellAlignment alignment)
 {
     const int innerLeft = left + CellInset;

@@ -25,6 +25,10 @@ inline constexpr int ScoreGridRows = 21;
 // row 0 the headers, row r rank r; the cells of the row of newRank are the new entry.
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row);
 
+// What a screen reader says for a cell: what it shows, except that the empty corner above the
+// ranks is "Platz" and the short "L" over the levels is "Level".
+QString ScoreGridCellName(const Settings& settings, int32_t newRank, int col, int row);
+
 // The colour a normal cell's text is drawn in. The list's own colour where it can be read on
 // the cell's background; where that background is so dark that it cannot (a dark colour
 // scheme), the palette's text colour, which the scheme chose for that background.

@@ -11,6 +11,7 @@
 #include "NamePromptDialog.h"
 #include "PanelDrag.h"
 #include "Picking.h"
+#include "ReaderParts.h"
 #include "ScoreView.h"
 #include "Settings.h"
 #include "SpeedButtonPictures.h"
@@ -86,6 +87,9 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     for (QAction* item : findChildren<QAction*>())
         SetTick(item, item->isChecked());
     ApplyFormFonts(this);
+    // Labels size themselves to their text; the value labels do so whenever they are written.
+    for (QLabel* caption : {ui_->Label1, ui_->Label2, ui_->Label3})
+        caption->adjustSize();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -120,16 +124,32 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
         QStringLiteral("Die Grube von oben gesehen, mit dem fallenden Klotz und den liegenden Schichten"));
     ui_->PaintBox1->setToolTip(QStringLiteral("Grube: Klick schiebt den Klotz, Doppelklick lässt ihn fallen, "
                                               "rechte und mittlere Maustaste drehen ihn"));
+    // Qt shows a screen reader each panel as a nameless frame and the values apart from their
+    // captions; a value out of view (LbSpeed always is) is not read at all.
+    const std::array<std::pair<QFrame*, QString>, 9> groups{{
+        {ui_->Panel1, QStringLiteral("Steuerung")},
+        {ui_->Panel3, QStringLiteral("Bewegen")},
+        {ui_->Panel5, QStringLiteral("Drehen und Fallen lassen")},
+        {ui_->Panel4, QStringLiteral("Punkte")},
+        {ui_->Panel8, QStringLiteral("Zeit")},
+        {ui_->Panel7, QStringLiteral("Level")},
+        {ui_->Panel2, QStringLiteral("Spielfläche")},
+        {ui_->ScorePanel, QStringLiteral("Bestenliste")},
+        {ui_->Panel6, QStringLiteral("Befehle zur Liste")},
+    }};
+    for (const auto& [panel, name] : groups)
+        ExposeAsGroup(panel, name);
+    ExposeAsCaption(ui_->Label1, ui_->LbScore);
+    ExposeAsCaption(ui_->Label2, ui_->LbTime);
+    ExposeAsCaption(ui_->Label3, ui_->LbLevel);
+    ExposeAsText(ui_->LbSpeed);
     ui_->ScoreGrid->setAccessibleName(QStringLiteral("Liste der Besten"));
     ui_->ScoreGrid->setToolTip(QStringLiteral("Liste der Besten: Platz, Punkte, Name, Zeit und Level"));
     scoreView_ = std::make_unique<ScoreView>(*ui_->ScoreGrid);
-    // What each cell shows; the empty corner above the ranks is named for the ear only.
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
-        if (col == 0 && row == 0)
-            return QStringLiteral("Platz");
         QString text;
         if (settings_)
-            Guard([&] { text = ScoreGridCell(*settings_, state_.NewRank, col, row).Text; });
+            Guard([&] { text = ScoreGridCellName(*settings_, state_.NewRank, col, row); });
         return text;
     });
 

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <array>
+#include <vector>
+
 namespace zanto {
 
 namespace {
@@ -28,7 +31,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.CellSize = layout.CellSize;
     state_.BoardSize = layout.BoardSize;
     state_.BoardRect = layout.BoardRect;
-    frameBitmap_ = NewBitmap(layout.BoardSize, devicePixelRatio_);
+    frame_.Reshape(layout.BoardSize, devicePixelRatio_);
     outlineStamps_.Forget();
     frameValid_ = false;
     state_.StackValid = false;
@@ -40,7 +43,7 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
     if (!(ratio > 0) || ratio == devicePixelRatio_)
         return;
     devicePixelRatio_ = ratio;
-    frameBitmap_ = NewBitmap(state_.BoardSize, ratio);
+    frame_.Reshape(state_.BoardSize, ratio);
     frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
@@ -55,8 +58,8 @@ void PitRenderer::RedrawPit()
     }
     // An empty square shows nothing, however many cells the board claims to have.
     if (wallsBitmap_.isNull()) {
-        stackBitmap_ = QImage();
-        frameBitmap_ = QImage();
+        stack_.Reshape(0, devicePixelRatio_);
+        frame_.Reshape(0, devicePixelRatio_);
         if (!state_.StackValid) {
             state_.StackValid = true;
             ++stackRebuilds_;
@@ -72,9 +75,11 @@ void PitRenderer::RedrawPit()
     QRect changed;
     bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
     if (!state_.StackValid) {
-        if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_) || !UpdateStack(changed)) {
+        if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_)) {
             RebuildStack();
             wholeFrame = true;
+        } else {
+            changed = UpdateStack();
         }
         stackCells_ = state_.Pit;
         state_.StackValid = true;
@@ -82,6 +87,7 @@ void PitRenderer::RedrawPit()
     }
 
     if (wholeFrame) {
+        frame_.ReshapeLike(stackBitmap_);
         CopyPixels(frameBitmap_, stackBitmap_);
         changed = frameBitmap_.rect();
         ++wholeFrames_;
@@ -137,7 +143,7 @@ QImage PitRenderer::PlainFrame() const
 void PitRenderer::RebuildWalls()
 {
     const PitShape shape = PitShape::Of(state_);
-    wallsBitmap_ = NewBitmap(state_.BoardSize, devicePixelRatio_);
+    walls_.Reshape(state_.BoardSize, devicePixelRatio_);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(shape);
@@ -172,6 +178,7 @@ void PitRenderer::RebuildWalls()
 // The plain stack order, leaving out the cubes that nearer faces paint over.
 void PitRenderer::RebuildStack()
 {
+    stack_.ReshapeLike(wallsBitmap_);
     if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
         CopyWallsAroundTopFaces(stackBitmap_, wallsBitmap_, table_, state_.Pit[0]);
     else
@@ -191,14 +198,16 @@ void PitRenderer::RebuildStack()
     }
 }
 
-// A landing only adds cubes. Their faces, and the faces of neighbours they now hide, lie
-// inside the new cubes' silhouettes; every other primitive of a full rebuild keeps its
-// pixels. So the walls are restored there and every cube that reaches into that rectangle
-// is painted again, in the full rebuild's order. A clipped or translated painter rasterises
-// edges differently, so the cubes are painted whole at their own coordinates into a scratch
-// bitmap and only the rectangle is taken from it. False when a cube went away: a removed
-// layer moves everything above it, and only a full rebuild is worth it.
-bool PitRenderer::UpdateStack(QRect& changed)
+// The pixels a full rebuild gives differ from those the stack picture shows only where the
+// cubes that came or went paint, or painted: their faces, and the side faces of neighbours
+// they now show or hide, which lie on the planes they share with them. So the stack picture
+// is brought up to date in the rectangle around those cubes: the walls restored there and
+// every cube that reaches into it painted again, in the full rebuild's order. A clipped or
+// translated painter rasterises edges differently, so the cubes are painted whole at their own
+// coordinates into a scratch bitmap and only the rectangle is taken from it. Where that
+// rectangle is most of the square, the stack is rebuilt whole instead, which copies less.
+// Returns the rectangle, in which the frame changes too.
+QRect PitRenderer::UpdateStack()
 {
     const int32_t n = state_.FieldCount;
     QRect area;
@@ -206,40 +215,51 @@ bool PitRenderer::UpdateStack(QRect& changed)
         for (int32_t x = 0; x < n; ++x)
             for (int32_t y = 0; y < n; ++y) {
                 const bool now = state_.Pit[layer][x][y] != 0;
-                const bool before = stackCells_[layer][x][y] != 0;
-                if (before && !now)
-                    return false;
-                if (now && !before)
+                if (now != (stackCells_[layer][x][y] != 0))
                     area |= CubeBounds(x, y, layer, 1);
             }
     area &= stackBitmap_.rect();
     if (area.isEmpty())
-        return true;
+        return area;
+    const int64_t whole = int64_t{stackBitmap_.width()} * stackBitmap_.height();
+    if (2 * int64_t{area.width()} * area.height() > whole) {
+        RebuildStack();
+        return area;
+    }
 
-    if (!SameShape(scratch_, stackBitmap_)) {
-        scratch_ = QImage(stackBitmap_.size(), stackBitmap_.format());
-        scratch_.setDevicePixelRatio(stackBitmap_.devicePixelRatio());
-    }
-    CopyRect(scratch_, wallsBitmap_, area);
-    {
-        QPainter canvas(&scratch_);
-        PrepareCanvas(canvas);
-        canvas.setPen(OutlinePen());
-        for (int32_t layer = state_.Deep; layer >= 0; --layer) {
-            const QColor color = LayerColor(layer);
-            canvas.setBrush(color);
-            const CellLayer& cells = state_.Pit[layer];
-            for (int32_t x = 0; x < n; ++x)
-                for (int32_t y = 0; y < n; ++y)
-                    if (cells[x][y] != 0 && CubeBounds(x, y, layer, 1).intersects(area)
-                        && !HiddenBehindNearerFaces(table_, state_.Pit, x, y, layer, devicePixelRatio_))
-                        PaintSettledCube(canvas, scratch_, cells, x, y, layer, color.rgb());
+    // The cubes to paint again, in the full rebuild's order.
+    std::vector<std::array<int32_t, 3>> cubes;
+    for (int32_t layer = state_.Deep; layer >= 0; --layer)
+        for (int32_t x = 0; x < n; ++x)
+            for (int32_t y = 0; y < n; ++y)
+                if (state_.Pit[layer][x][y] != 0 && CubeBounds(x, y, layer, 1).intersects(area)
+                    && !HiddenBehindNearerFaces(table_, state_.Pit, x, y, layer, devicePixelRatio_))
+                    cubes.push_back({x, y, layer});
+    if (cubes.empty()) {
+        // Nothing stands there any more: the walls are the picture.
+        CopyRect(stackBitmap_, wallsBitmap_, area);
+    } else {
+        scratch_.ReshapeLike(stackBitmap_);
+        CopyRect(scratchBitmap_, wallsBitmap_, area);
+        {
+            QPainter canvas(&scratchBitmap_);
+            PrepareCanvas(canvas);
+            canvas.setPen(OutlinePen());
+            int32_t brushLayer = -1;
+            QColor color;
+            for (const auto& [x, y, layer] : cubes) {
+                if (layer != brushLayer) {
+                    brushLayer = layer;
+                    color = LayerColor(layer);
+                    canvas.setBrush(color);
+                }
+                PaintSettledCube(canvas, scratchBitmap_, state_.Pit[layer], x, y, layer, color.rgb());
+            }
         }
+        CopyRect(stackBitmap_, scratchBitmap_, area);
     }
-    CopyRect(stackBitmap_, scratch_, area);
-    changed |= area;
     ++stackUpdates_;
-    return true;
+    return area;
 }
 
 // DrawCube with the corners from the table and the near face filled straight into the

@@ -5,6 +5,7 @@
 #include "PitPainter.h"
 #include "PitShortcuts.h"
 #include "Projection.h"
+#include "ReusableBitmap.h"
 
 #include <QImage>
 #include <QPoint>
@@ -31,6 +32,8 @@ public:
 // painter or one of the shortcuts.
 class PitRenderer {
 public:
+    PitRenderer(const PitRenderer&) = delete;
+    PitRenderer& operator=(const PitRenderer&) = delete;
     PitRenderer(GameState& state, FrameTarget& target);
 
     // The layout work of Panel2Resize; nothing changes once the application is quitting.
@@ -59,7 +62,7 @@ public:
     int WallsRebuilds() const { return wallsRebuilds_; }
     // Times the stack picture was brought up to date with the settled cubes, whole or in part.
     int StackRebuilds() const { return stackRebuilds_; }
-    // Of those, the landings painted only where the new cubes are.
+    // Of those, the ones painted only around the cubes that came or went.
     int StackUpdates() const { return stackUpdates_; }
     // Redraws that copied the whole stack picture into the frame.
     int WholeFrames() const { return wholeFrames_; }
@@ -73,7 +76,7 @@ public:
 private:
     void RebuildWalls();
     void RebuildStack();
-    bool UpdateStack(QRect& changed);
+    QRect UpdateStack();
     void PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
                           int32_t layer, QRgb inside) const;
     void PaintOutlineCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
@@ -83,10 +86,14 @@ private:
 
     GameState& state_;
     FrameTarget& target_;
-    QImage wallsBitmap_;
-    QImage stackBitmap_;
-    QImage frameBitmap_;
-    QImage scratch_; // where a landing is painted before its rectangle goes to the stack picture
+    ReusableBitmap walls_;
+    ReusableBitmap stack_;
+    ReusableBitmap frame_;
+    ReusableBitmap scratch_; // where cubes are painted before their rectangle goes to the stack picture
+    QImage& wallsBitmap_ = walls_.Image();
+    QImage& stackBitmap_ = stack_.Image();
+    QImage& frameBitmap_ = frame_.Image();
+    QImage& scratchBitmap_ = scratch_.Image();
     qreal devicePixelRatio_ = 1.0;
     int wallsRebuilds_ = 0;
     int stackRebuilds_ = 0;

@@ -14,7 +14,8 @@ failed=0
 listed() { local p; for p in "${@:2}"; do [ "$p" = "$1" ] && return 0; done; return 1; }
 # The programs the tests run, and the benchmarks' library.
 for tool in Xvfb xdotool xprop xmllint desktop-file-validate appstreamcli lintian weston openbox \
-            valgrind clang++-14 /usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake; do
+            valgrind clang++-14 /usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake \
+            dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/lib/python3/dist-packages/pyatspi/__init__.py; do
   if [[ $tool == /* ]]; then path=$tool; [ -e "$path" ] || path=; else path=$(command -v "$tool" || true); fi
   [ -n "$path" ] || { echo "$tool is not installed"; failed=1; continue; }
   package=$(dpkg -S "$(realpath "$path")" | cut -d: -f1)

@@ -1,12 +1,18 @@
 #include "DrawGrid.h"
 #include "MainWindowFixture.h"
+#include "NamePromptDialog.h"
+#include "ScoreGridCells.h"
 
 #include <QAccessible>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 using zanto::DrawGrid;
 using zanto::TForm2;
+using zanto::test::Access;
 
 namespace {
 
@@ -94,10 +100,17 @@ private Q_SLOTS:
         QVERIFY(table != nullptr);
         QCOMPARE(table->rowCount(), 20);
         QCOMPARE(table->columnCount(), 5);
+        // The level column shows "L" and is read as "Level"; the corner above the ranks is
+        // empty and read as "Platz".
         const QStringList headers{QStringLiteral("Platz"), QStringLiteral("Punkte"), QStringLiteral("Name"),
-                                  QStringLiteral("Zeit"), QStringLiteral("L")};
-        for (int col = 0; col < 5; ++col)
+                                  QStringLiteral("Zeit"), QStringLiteral("Level")};
+        for (int col = 0; col < 5; ++col) {
             QCOMPARE(table->columnDescription(col), headers[col]);
+            QCOMPARE(table->cellAt(0, col)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+                     headers[col]);
+        }
+        QCOMPARE(zanto::ScoreGridCell(Access::SettingsList(form), -1, 4, 0).Text, QStringLiteral("L"));
+        QCOMPARE(zanto::ScoreGridCell(Access::SettingsList(form), -1, 0, 0).Text, QString());
         QCOMPARE(table->rowDescription(0), QStringLiteral("1"));
         QCOMPARE(table->rowDescription(19), QStringLiteral("20"));
 
@@ -144,6 +157,169 @@ private Q_SLOTS:
         Get<QPushButton>("Button1")->click();
         QCOMPARE(table->cellAt(0, 2)->text(QAccessible::Name), QString());
         QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("1"));
+    }
+
+    // Moving along any row, the rank cell included, says the row's rank: Qt's bridge asks the
+    // cell in column 0 of a row for the row's header.
+    void everyCellOfARowIsHeadedByItsRank()
+    {
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        QAccessibleTableInterface* table = Accessible(Get("ScoreGrid"))->tableInterface();
+        for (int row = 0; row < 20; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                const QList<QAccessibleInterface*> headers = table->cellAt(row, col)->tableCellInterface()->rowHeaderCells();
+                QCOMPARE(headers.size(), 1);
+                QCOMPARE(headers[0], table->cellAt(row, 0));
+                QCOMPARE(headers[0]->text(QAccessible::Name), QString::number(row + 1));
+            }
+        }
+    }
+
+    void namePromptIsNamedForWhatItAsks()
+    {
+        zanto::NamePromptDialog prompt;
+        QAccessibleInterface* face = Accessible(&prompt);
+        QCOMPARE(face->role(), QAccessible::Dialog);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Name eingeben"));
+        QCOMPARE(prompt.windowTitle(), QStringLiteral(" ")); // the title bar stays empty
+    }
+
+    void valuesAreTiedToTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("score") << "Label1" << "LbScore" << "Punkte";
+        QTest::newRow("time") << "Label2" << "LbTime" << "Zeit";
+        QTest::newRow("level") << "Label3" << "LbLevel" << "Level";
+    }
+
+    // Tied the way Qt ties the prompt's "Name" to its input line: the value is labelled by its
+    // caption, the caption labels its value.
+    void valuesAreTiedToTheirCaptions()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        zanto::NamePromptDialog prompt;
+        const auto qtsOwn = Accessible(prompt.Edit())->relations(QAccessible::Label);
+        QCOMPARE(qtsOwn.size(), 1);
+        QCOMPARE(qtsOwn[0].first->text(QAccessible::Name), QStringLiteral("Name"));
+
+        TForm2& form = Start();
+        form.NeuesSpiel1Click(nullptr);
+        form.SpeedButton6Click(nullptr); // a landing writes the time
+        QAccessibleInterface* captionFace = Accessible(Get(caption.toLatin1().constData()));
+        QAccessibleInterface* valueFace = Accessible(Get(value.toLatin1().constData()));
+        QCOMPARE(captionFace->text(QAccessible::Name), text);
+        QVERIFY(!valueFace->text(QAccessible::Name).isEmpty());
+        QCOMPARE(captionFace->role(), QAccessible::StaticText);
+        QCOMPARE(valueFace->role(), QAccessible::StaticText);
+
+        const auto labelledBy = valueFace->relations(QAccessible::Label);
+        QCOMPARE(labelledBy.size(), 1);
+        QCOMPARE(labelledBy[0].first, captionFace);
+        QCOMPARE(labelledBy[0].second, QAccessible::Label);
+        const auto labels = captionFace->relations(QAccessible::Labelled);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels[0].first, valueFace);
+        QCOMPARE(labels[0].second, QAccessible::Labelled);
+        QVERIFY(valueFace->relations(QAccessible::Labelled).isEmpty());
+    }
+
+    // Qt shows a plain panel as a nameless frame; every panel of the window is a named group.
+    void panelsAreNamedGroups()
+    {
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr); // the list's panels as well
+        int panels = 0;
+        for (QFrame* frame : form.findChildren<QFrame*>()) {
+            if (frame->metaObject() != &QFrame::staticMetaObject)
+                continue; // labels, the grid: frames of their own kinds
+            ++panels;
+            QAccessibleInterface* face = Accessible(frame);
+            QVERIFY2(face->role() == QAccessible::Grouping, qPrintable(frame->objectName()));
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(frame->objectName()));
+        }
+        QCOMPARE(panels, 9);
+        QCOMPARE(Accessible(Get("Panel4"))->text(QAccessible::Name), QStringLiteral("Punkte"));
+        QCOMPARE(Accessible(Get("Panel4"))->indexOfChild(Accessible(Get("Label1"))), 0);
+
+        // Nowhere in the window's tree a nameless frame.
+        QList<QAccessibleInterface*> open{Accessible(&form)};
+        while (!open.isEmpty()) {
+            QAccessibleInterface* face = open.takeLast();
+            if (face != Accessible(&form) && face->role() != QAccessible::Table)
+                QVERIFY2(face->role() != QAccessible::Border, qPrintable(face->text(QAccessible::Name)));
+            if (face->role() == QAccessible::Table)
+                continue; // its cells are looked at above
+            for (int i = 0; i < face->childCount(); ++i)
+                open.append(face->child(i));
+        }
+    }
+
+    void nothingOutOfViewIsRead_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QStringList>("read");   // labels read, in the order move, ..., level
+        QTest::addColumn<QStringList>("unread"); // labels that are there and not read
+        const QStringList all{"Label1", "LbScore", "Label2", "LbTime", "Label3", "LbLevel"};
+        QTest::newRow("left, design size") << 3 << QSize(540, 440) << all << QStringList{"LbSpeed"};
+        QTest::newRow("top, design size") << 1 << QSize(540, 440) << all << QStringList{"LbSpeed"};
+        QTest::newRow("right, design size") << 4 << QSize(540, 440) << all << QStringList{"LbSpeed"};
+        // 5 x 99 pixels of groups do not fit: the level group goes first, then the time's.
+        QTest::newRow("left, low window") << 3 << QSize(540, 345)
+                                          << QStringList{"Label1", "LbScore", "Label2", "LbTime"}
+                                          << QStringList{"LbSpeed", "Label3", "LbLevel"};
+        QTest::newRow("left, the time cut through") << 3 << QSize(540, 325)
+                                                    << QStringList{"Label1", "LbScore", "Label2"}
+                                                    << QStringList{"LbSpeed", "LbTime", "Label3", "LbLevel"};
+        QTest::newRow("bottom, narrow window") << 2 << QSize(290, 440) << QStringList{"Label1", "LbScore"}
+                                               << QStringList{"LbSpeed", "Label2", "LbTime", "Label3", "LbLevel"};
+    }
+
+    void nothingOutOfViewIsRead()
+    {
+        QFETCH(int, side);
+        QFETCH(QSize, client);
+        QFETCH(QStringList, read);
+        QFETCH(QStringList, unread);
+        WriteIni({QStringLiteral("P1Align=%1").arg(side)});
+        TForm2& form = Start();
+        form.NeuesSpiel1Click(nullptr);
+        form.SpeedButton6Click(nullptr);
+        form.resize(form.size() + client - Get("ClientArea")->size());
+        QTRY_COMPARE(Get("ClientArea")->size(), client);
+
+        for (const QString& name : read) {
+            QWidget* label = Get(name.toLatin1().constData());
+            QAccessibleInterface* face = Accessible(label);
+            QVERIFY2(!face->state().invisible, qPrintable(name));
+            QCOMPARE(face->text(QAccessible::Name), static_cast<QLabel*>(label)->text());
+            QVERIFY(!face->text(QAccessible::Name).isEmpty());
+        }
+        for (const QString& name : unread) {
+            QAccessibleInterface* face = Accessible(Get(name.toLatin1().constData()));
+            QVERIFY2(face->state().invisible, qPrintable(name));
+            QVERIFY2(face->text(QAccessible::Name).isEmpty(), qPrintable(name));
+            QVERIFY(!static_cast<QLabel*>(Get(name.toLatin1().constData()))->text().isEmpty());
+        }
+        // Whatever is read lies wholly inside the panels that hold it, on the screen.
+        const QWidget* area = Get("ClientArea");
+        for (QLabel* label : Get("Panel1")->findChildren<QLabel*>()) {
+            QAccessibleInterface* face = Accessible(label);
+            if (face->text(QAccessible::Name).isEmpty())
+                continue;
+            for (const QWidget* holder = label->parentWidget(); holder != area; holder = holder->parentWidget())
+                QVERIFY2(QRect(holder->mapToGlobal(QPoint(0, 0)), holder->size()).contains(face->rect()),
+                         qPrintable(label->objectName() + QStringLiteral(" in ") + holder->objectName()));
+        }
+        // A group wholly out of view is not read either; one partly in view is.
+        const bool levelSeen = read.contains(QStringLiteral("Label3"));
+        QCOMPARE(Accessible(Get("Panel7"))->state().invisible, !levelSeen);
+        QCOMPARE(Accessible(Get("Panel7"))->text(QAccessible::Name), levelSeen ? QStringLiteral("Level") : QString());
     }
 };
 

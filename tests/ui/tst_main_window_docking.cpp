@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -216,6 +218,48 @@ private Q_SLOTS:
             QVERIFY(drag.DropAccepted);
             CheckDocked(side);
         }
+    }
+
+    void captionsTakeOnlyTheirTextFromTheDrag_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("side");
+        QTest::newRow("Punkte, left") << "Label1" << "Panel4" << 3;
+        QTest::newRow("Zeit, left") << "Label2" << "Panel8" << 3;
+        QTest::newRow("Level, left") << "Label3" << "Panel7" << 3;
+        QTest::newRow("Zeit, top") << "Label2" << "Panel8" << 1;
+    }
+
+    // A caption is as big as its text, so a press on the blank panel right beside the text
+    // starts the panel's drag; one on the text still goes to the caption and starts none.
+    void captionsTakeOnlyTheirTextFromTheDrag()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, group);
+        QFETCH(int, side);
+        WriteIni({QStringLiteral("P1Align=%1").arg(side)});
+        Start();
+        auto* label = Get<QLabel>(caption.toLatin1().constData());
+        QWidget* panel = Get(group.toLatin1().constData());
+        const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        // What the drag leaves behind until the event loop runs again: the QDrag, a child of
+        // the surface it started from.
+        auto drags = [panel] { return panel->findChildren<QDrag*>(Qt::FindDirectChildrenOnly).size(); };
+
+        const QPoint onText = label->geometry().topLeft() + QPoint(textWidth / 2, label->height() / 2);
+        QTest::mousePress(panel, Qt::LeftButton, {}, onText);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, onText);
+        QCOMPARE(drags(), 0);
+
+        const QPoint beside = label->geometry().topLeft() + QPoint(textWidth + 4, label->height() / 2);
+        QVERIFY(beside.x() < 4 + 60); // within the caption's place in the form
+        QTest::mousePress(panel, Qt::LeftButton, {}, beside);
+        QCOMPARE(drags(), 1);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, beside);
+
+        QCOMPARE(label->size(), label->sizeHint());
+        QCOMPARE(label->pos(), QPoint(4, 4));
     }
 
     void dockingDuringAGameKeepsItRunningAndLaysTheBoardOutAnew()

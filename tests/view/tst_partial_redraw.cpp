@@ -247,7 +247,8 @@ private Q_SLOTS:
     void moveRestoresAndShowsOnlyItsRectangle();
     void landingPaintsOnlyWhereItsCubesAre_data();
     void landingPaintsOnlyWhereItsCubesAre();
-    void removedLayerOrNewGameRebuildsTheStack();
+    void removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent_data();
+    void removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent();
     void staleFrameIsBuiltWhole();
     void emptySquareOfALargeBoardShowsNothing();
 };
@@ -478,36 +479,62 @@ void PartialRedrawTest::landingPaintsOnlyWhereItsCubesAre()
     QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
 }
 
-void PartialRedrawTest::removedLayerOrNewGameRebuildsTheStack()
+void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent_data()
 {
-    PitFixture pit(5, 10);
-    for (int32_t x = 0; x < 5; ++x)
-        for (int32_t y = 0; y < 5; ++y)
-            if (x + y != 4)
-                pit.Settle(x, y, 10);
-    pit.Settle(2, 2, 9);
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("board");
+    QTest::newRow("ratio 1, board 11") << 1.0 << 11;
+    QTest::newRow("ratio 1.5, board 11") << 1.5 << 11;
+    QTest::newRow("ratio 2, board 11") << 2.0 << 11;
+    QTest::newRow("ratio 2, board 6") << 2.0 << 6;
+}
+
+// The bottom layers nearly full and a few cubes on them, as in a game: the bottom layer goes
+// and everything above it moves down one; then a new game empties the pit. Each time only the
+// rectangle around the cubes that moved or went is painted and shown, and the frame is the
+// plain one.
+void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, board);
+    const int32_t deep = 20;
+    PitFixture pit(board, deep, 520, 520);
+    pit.renderer.SetDevicePixelRatio(ratio);
+    for (int32_t layer = 17; layer <= deep; ++layer)
+        for (int32_t x = 0; x < board; ++x)
+            for (int32_t y = 0; y < board; ++y)
+                if (layer == deep || x != layer % board || y != 0)
+                    pit.Settle(x, y, layer);
+    pit.Settle(1, 1, 16);
+    pit.Settle(2, 1, 16);
+    PlaceStaircase(pit.state, 2, 2, 0);
     pit.renderer.RedrawPit();
 
-    // The layer completed and removed: the cube above falls into it.
-    pit.state.Pit[9][2][2] = 0;
-    for (int32_t x = 0; x < 5; ++x)
-        for (int32_t y = 0; y < 5; ++y)
-            pit.state.Pit[10][x][y] = x == 2 && y == 2 ? 1 : 0;
-    pit.state.StackValid = false;
-    pit.renderer.RedrawPit();
-    QCOMPARE(pit.renderer.StackUpdates(), 0);
-    QCOMPARE(pit.renderer.StackRebuilds(), 2);
-    QCOMPARE(pit.renderer.WholeFrames(), 2);
-    QCOMPARE(pit.target.changes.back(), pit.renderer.FrameBitmap().rect());
-    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+    const auto check = [&](const char* what) {
+        const QImage before = pit.target.frames.back().copy();
+        pit.state.StackValid = false;
+        const int updates = pit.renderer.StackUpdates();
+        pit.renderer.RedrawPit();
+        const QImage& after = pit.renderer.FrameBitmap();
+        const QRect changed = pit.target.changes.back();
+        QVERIFY2(SameBytes(after, pit.renderer.PlainFrame()), what);
+        QCOMPARE(pit.renderer.StackUpdates(), updates + 1);
+        QCOMPARE(pit.renderer.WholeFrames(), 1);
+        // The deep layers take up the middle of the square only.
+        QVERIFY2(Area(changed) * 4 < Area(after.rect()), what);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1: pixel (%2, %3) changed outside the rectangle").arg(what).arg(x).arg(y)));
+        QVERIFY2(after != before, what);
+    };
 
-    // A new game empties the pit.
+    for (int32_t layer = deep; layer > 0; --layer)
+        pit.state.Pit[layer] = pit.state.Pit[layer - 1];
+    pit.state.Pit[0] = CellLayer();
+    check("layer removed");
     pit.state.Pit = PitGrid();
-    pit.state.StackValid = false;
-    pit.renderer.RedrawPit();
-    QCOMPARE(pit.renderer.StackUpdates(), 0);
-    QCOMPARE(pit.renderer.WholeFrames(), 3);
-    QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
+    check("new game");
 }
 
 void PartialRedrawTest::staleFrameIsBuiltWhole()

@@ -211,10 +211,12 @@ QList<QAccessibleInterface*> GridCell::columnHeaderCells() const
     return {grid->Cell(col_, 0)};
 }
 
+// The fixed column's cell is its own row's header: Qt's bridge asks the cell in column 0 of a
+// row for the row's header.
 QList<QAccessibleInterface*> GridCell::rowHeaderCells() const
 {
     auto* grid = dynamic_cast<GridTable*>(parent());
-    if (grid == nullptr || col_ < DrawGrid::FixedCols || row_ < DrawGrid::FixedRows)
+    if (grid == nullptr || row_ < DrawGrid::FixedRows)
         return {};
     return {grid->Cell(0, row_)};
 }

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Plays the steps of removal_plan on one or more running copies of the program, each on its
+own X server, and measures every single key press or window resize the plan names: CPU time of
+the program and its X server together, and wall time until both are quiet again. The copies
+take turns round by round, and each round also times one plain frame copy (frame_copy), so
+CPU comes out in frame copies of the same moment. Started by bench/redraw_x11.sh, which starts
+the servers and the programs and hands over their ids:
+  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID ...
+PLAN holds two phases of rounds: the default window, then the window grown to a 2178 px square;
+the first WARMUP rounds of each phase are played but not counted."""
+
+import ctypes
+import ctypes.util
+import statistics
+import subprocess
+import sys
+import time
+import zlib
+
+QUIET_NS = 60_000_000  # this long without CPU use by the program or its server: quiet
+NOISE_NS = 20_000      # smaller steps of CPU time are not counted as activity
+POLL_S = 0.0005
+TIMEOUT_NS = 30_000_000_000
+LARGE_WINDOW = (2300, 2260)  # a square of 11 cells of 198 pixels
+GROW = 11                    # one pixel more for each of the 11 cells
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+x11.XGetImage.restype = ctypes.POINTER(XImage)
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+    [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+
+def cpu_clock(pid):
+    clock = ctypes.c_int()
+    if libc.clock_getcpuclockid(pid, ctypes.byref(clock)) != 0:
+        sys.exit(f"no CPU clock for process {pid}")
+    return clock.value
+
+
+class Copy:
+    """One running program on its own X server."""
+
+    def __init__(self, spec):
+        self.name, display, window, pid, server = spec.rsplit(":", 4)
+        self.display = x11.XOpenDisplay(f":{display}".encode())
+        if not self.display:
+            sys.exit(f"cannot open display :{display}")
+        self.window = int(window)
+        self.clocks = [cpu_clock(int(pid)), cpu_clock(int(server))]
+        self.keycodes = {}
+        self.samples = {}  # (phase, action) -> [(cpu ns, wall ns, frame copy ns)]
+        self.checks = []   # (round, side matched or None)
+
+    def cpu(self):
+        return sum(time.clock_gettime_ns(clock) for clock in self.clocks)
+
+    # Waits until the program and its server have been quiet for QUIET_NS, starting from a
+    # known CPU reading at a known time; gives the time of the last activity and the CPU then.
+    def settle(self, start_ns=None, start_cpu=None):
+        last_change = start_ns if start_ns is not None else time.monotonic_ns()
+        last = start_cpu if start_cpu is not None else self.cpu()
+        begin = last_change
+        while True:
+            time.sleep(POLL_S)
+            now, current = time.monotonic_ns(), self.cpu()
+            if current - last > NOISE_NS:
+                last, last_change = current, now
+            elif now - last_change >= QUIET_NS:
+                return last_change, current
+            if now - begin > TIMEOUT_NS:
+                sys.exit(f"{self.name}: never quiet")
+
+    def keycode(self, name):
+        if name not in self.keycodes:
+            code = x11.XKeysymToKeycode(self.display, x11.XStringToKeysym(name.encode()))
+            if code == 0:
+                sys.exit(f"no key {name}")
+            self.keycodes[name] = code
+        return self.keycodes[name]
+
+    def press(self, names):
+        for name in names:
+            code = self.keycode(name)
+            xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+            xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        x11.XFlush(self.display)
+
+    def size(self):
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        x11.XGetGeometry(self.display, self.window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                         ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        return w.value, h.value
+
+    def resize(self, width, height):
+        x11.XResizeWindow(self.display, self.window, width, height)
+        x11.XFlush(self.display)
+
+    # Times one action from quiet to quiet.
+    def measure(self, action):
+        self.settle()
+        start_cpu, start = self.cpu(), time.monotonic_ns()
+        action()
+        end, end_cpu = self.settle(start, start_cpu)
+        return end_cpu - start_cpu, end - start
+
+    # The window's pixels, as 32-bit words, each with its unused byte set as Qt sets it.
+    def pixels(self):
+        width, height = self.size()
+        image = x11.XGetImage(self.display, self.window, 0, 0, width, height, 0xffffffff, 2)
+        if not image:
+            sys.exit(f"{self.name}: cannot read the window")
+        info = image.contents
+        if info.bits_per_pixel != 32:
+            sys.exit(f"{self.name}: {info.bits_per_pixel} bits per pixel")
+        data = bytearray(ctypes.string_at(info.data, info.bytes_per_line * info.height))
+        data[3::4] = b"\xff" * (len(data) // 4)
+        line = info.bytes_per_line
+        x11.XFree(info.data)
+        x11.XFree(image)
+        return data, line, width, height
+
+    # Whether the window shows the picture the plan expects, at one of its sizes.
+    def shows(self, expected):
+        data, line, width, height = self.pixels()
+        wall = b"\xff\xff\x00\xff"
+        first_x, first_y = width, None
+        for y in range(height):
+            row = data[y * line:y * line + width * 4]
+            at = row.find(wall)
+            while at != -1 and at % 4 != 0:
+                at = row.find(wall, at + 1)
+            if at != -1:
+                first_y = y if first_y is None else first_y
+                first_x = min(first_x, at // 4)
+        if first_y is None:
+            return None
+        for side, crc, wall_x, wall_y in expected:
+            left, top = first_x - wall_x, first_y - wall_y
+            if left < 0 or top < 0 or left + side > width or top + side > height:
+                continue
+            picture = b"".join(data[(top + y) * line + left * 4:(top + y) * line + (left + side) * 4]
+                               for y in range(side))
+            if zlib.crc32(picture) == crc:
+                return side
+        return None
+
+
+def read_plan(path):
+    rounds = []
+    for line in open(path):
+        words = line.split()
+        if words[0] == "round":
+            rounds.append([])
+        else:
+            rounds[-1].append(words)
+    return rounds
+
+
+def frame_copy_ns(program, side):
+    out = subprocess.run([program, str(side)], check=True, capture_output=True, text=True).stdout
+    return float(out) * 1e6
+
+
+def play(copy, steps, phase, counted, unit, window):
+    for step in steps:
+        kind = step[0]
+        if kind == "keys":
+            copy.press(step[1:])
+            copy.settle()
+        elif kind == "key":
+            cpu, wall = copy.measure(lambda: copy.press([step[1]]))
+            if counted:
+                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
+        elif kind == "expect":
+            pass  # read with the removal before it
+        elif kind == "resize":
+            width, height = window if step[1] == "back" else (window[0] + GROW, window[1] + GROW)
+            cpu, wall = copy.measure(lambda: copy.resize(width, height))
+            if counted:
+                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
+        else:
+            sys.exit(f"unknown step {step}")
+        if kind == "key" and step[2] == "removal":
+            copy.settle()
+            copy.checks.append((phase, copy.shows(expected_after(steps, step))))
+
+
+def expected_after(steps, removal):
+    """The expect lines that follow the removal step."""
+    at = next(i for i, step in enumerate(steps) if step is removal)
+    return [(int(s[1]), int(s[2], 16), int(s[3]), int(s[4])) for s in steps[at + 1:]
+            if s[0] == "expect"]
+
+
+def report(copies, phases, units):
+    names = ["newgame", "move", "turn", "drop", "removal", "resize"]
+    titles = {"newgame": "new game (F2)", "move": "move", "turn": "turn", "drop": "hard drop + landing",
+              "removal": "layer removal", "resize": "resize step"}
+    for number, copy in enumerate(copies, 1):
+        print(f"#{number}: {copy.name}")
+    for phase, title in phases:
+        unit = statistics.median(units[phase]) / 1e6
+        print(f"\n{title}; unit: one plain frame copy of 2178 x 2178 pixels = {unit:.3f} ms CPU (median)")
+        header = f"{'action':<20} {'n':>3}"
+        for number, _ in enumerate(copies, 1):
+            header += f" | #{number} CPU  wall ms"
+        if len(copies) == 2:
+            header += f" | {'CPU 2/1':>7} {'wall 2/1':>8}"
+        print(header)
+        for name in names:
+            row = None
+            medians = []
+            for copy in copies:
+                samples = copy.samples.get((phase, name), [])
+                if not samples:
+                    break
+                cpu = statistics.median(c / u for c, _, u in samples)
+                wall = statistics.median(w for _, w, _ in samples) / 1e6
+                medians.append((cpu, wall))
+                row = (row or f"{titles[name]:<20} {len(samples):>3}") + f" | {cpu:>7.2f} {wall:>7.1f}"
+            if row is None or len(medians) != len(copies):
+                continue
+            if len(copies) == 2:
+                (cpu1, wall1), (cpu2, wall2) = medians
+                row += f" | {cpu2 / cpu1:>7.2f} {wall2 / wall1:>8.2f}"
+            print(row)
+    print()
+    for number, copy in enumerate(copies, 1):
+        good = sum(1 for _, side in copy.checks if side is not None)
+        sides = sorted({side for _, side in copy.checks if side is not None})
+        print(f"#{number}: the picture after the removal was the planned one in {good} of "
+              f"{len(copy.checks)} rounds (squares of {', '.join(map(str, sides))} px)")
+
+
+def main():
+    plan, frame_copy, warmup = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    copies = [Copy(spec) for spec in sys.argv[4:]]
+    rounds = read_plan(plan)
+    half = len(rounds) // 2
+    phases = [("default", "default window"), ("large", "window with a 2178 px square")]
+    units = {"default": [], "large": []}
+    windows = {copy.name: copy.size() for copy in copies}
+    for number, steps in enumerate(rounds):
+        phase = "default" if number < half else "large"
+        if number == half:
+            for copy in copies:
+                copy.resize(*LARGE_WINDOW)
+                copy.settle()
+        unit = frame_copy_ns(frame_copy, 2178)
+        units[phase].append(unit)
+        counted = (number % half) >= warmup
+        order = copies if number % 2 == 0 else list(reversed(copies))
+        for copy in order:
+            window = windows[copy.name] if phase == "default" else LARGE_WINDOW
+            play(copy, steps, phase, counted, unit, window)
+        print(f"round {number} ({phase}{'' if counted else ', warm-up'}) done", file=sys.stderr)
+    report(copies, phases, units)
+    if any(side is None for copy in copies for _, side in copy.checks):
+        sys.exit("a removal did not leave the planned picture")
+
+
+if __name__ == "__main__":
+    main()
