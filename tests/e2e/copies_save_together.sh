@@ -114,15 +114,15 @@ is_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 # True when the process holds a lock on the folder or on a file in it: a record or flock
 # lock of its pid, or an open-file lock (shown without a pid) on a file it has open.
 holds_lock_here() {
-  local pid=$1 here_inodes open_inodes
+  local pid=$1 here_inodes open_inodes owner inode
   here_inodes=$(stat -c %i "$work" "$work"/* "$work"/.[!.]* 2>/dev/null | sort -u)
   open_inodes=$(stat -L -c %i /proc/"$pid"/fd/* 2>/dev/null | sort -u)
-  awk -v pid="$pid" '$2 != "->" && ($5 == pid || $5 == -1) { n = split($6, f, ":"); print $5, f[n] }' /proc/locks \
-    | while read -r owner inode; do
-        grep -qxF "$inode" <<<"$here_inodes" || continue
-        [ "$owner" = "$pid" ] || grep -qxF "$inode" <<<"$open_inodes" || continue
-        echo held
-      done | grep -q held
+  while read -r owner inode; do
+    grep -qxF "$inode" <<<"$here_inodes" || continue
+    [ "$owner" = "$pid" ] || grep -qxF "$inode" <<<"$open_inodes" || continue
+    return 0
+  done < <(awk -v pid="$pid" '$2 != "->" && ($5 == pid || $5 == -1) { n = split($6, f, ":"); print $5, f[n] }' /proc/locks)
+  return 1
 }
 
 # Starts, with no game, closes by SIGTERM: one save more.
