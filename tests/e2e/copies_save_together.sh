@@ -7,7 +7,9 @@
 #   one-stopped  one copy is stopped (SIGSTOP) in the middle of its save, holding the lock,
 #                and the other fifteen are ended meanwhile: they must end, say on stderr why
 #                they could not write the file, and lose nothing; after SIGCONT the stopped
-#                copy finishes, and after the next save the file holds every result.
+#                copy finishes with its own result in the file, and after one more save (the
+#                next save takes in what others had to leave beside the file) the file holds
+#                every result.
 # Usage: copies_save_together.sh <zanto3d> <case> [<stop_in_fsync library>]
 set -euo pipefail
 program=$1
@@ -171,6 +173,7 @@ case $case_name in
     kill -CONT "$stopped"
     copies_wait_ended 30 1 || fail "copy 1 did not end after SIGCONT"
     check_status 1
+    grep -qx "slName[0-9]*=$(player_name 1)" <(tr -d '\r' < "$ini") || fail "copy 1 wrote the file without its own result"
     one_more_save
     check_file
     ;;
