@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs bench_pit once and prints every scenario as a ratio to two plain frame copies of the
 same size, ratio and board, measured in the same run; with an older renderer built in
-(ZANTO_BENCH_BASELINE), its figure stands beside this one's.
+(ZANTO_BENCH_BASELINE), its figure stands beside this one's. With repetitions, each figure is
+the median of its runs; interleaved at random, the two renderers meet the same noise.
 Run by hand: bench/pit_ratios.py [build-release/bench/bench_pit] [extra bench_pit arguments]"""
 
 import json
+import statistics
 import subprocess
 import sys
 
@@ -13,17 +15,19 @@ extra = sys.argv[2:]
 out = subprocess.run([program, "--benchmark_format=json", *extra], check=True, capture_output=True, text=True).stdout
 runs = json.loads(out)["benchmarks"]
 
-times = {}
+# With --benchmark_repetitions, the median of a scenario's runs stands for it.
+samples = {}
 for run in runs:
     if run.get("run_type") == "aggregate":
         continue
-    name, *args = run["name"].split("/")
+    name, *args = run["run_name"].split("/")
     if name in ("before", "after"):
         side, name = name, args.pop(0)
     else:
         side = "ref"
     config = tuple(int(a) for a in args[:3])  # side, ratio in hundredths, board
-    times[(side, name, config)] = run["real_time"]  # microseconds
+    samples.setdefault((side, name, config), []).append(run["real_time"])  # microseconds
+times = {key: statistics.median(values) for key, values in samples.items()}
 
 order = ["MoveLayer0", "MoveLayer10", "LandingLayer0", "LandingLayer10", "LandingLayer20",
          "HardDrop21Redraws", "StackRebuildDense", "WallsRebuild", "RemovalLayer20", "RemovalLayer10",

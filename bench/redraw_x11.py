@@ -232,7 +232,7 @@ def report(copies, phases, units):
         for number, _ in enumerate(copies, 1):
             header += f" | #{number} CPU  wall ms"
         if len(copies) == 2:
-            header += f" | {'CPU 2/1':>7} {'wall 2/1':>8}"
+            header += f" | {'CPU 1/2':>7} {'wall 1/2':>8}"
         print(header)
         for name in names:
             row = None
@@ -249,7 +249,7 @@ def report(copies, phases, units):
                 continue
             if len(copies) == 2:
                 (cpu1, wall1), (cpu2, wall2) = medians
-                row += f" | {cpu2 / cpu1:>7.2f} {wall2 / wall1:>8.2f}"
+                row += f" | {cpu1 / cpu2:>7.2f} {wall1 / wall2:>8.2f}"
             print(row)
     print()
     for number, copy in enumerate(copies, 1):

@@ -12,12 +12,28 @@
 # generator's seeding from the clock at once and then lets go, so the generator keeps the
 # fixed start it is constructed with. Nothing in the programs is changed for it.
 # Run by hand: bench/redraw_x11.sh [build-release/zanto3d [older/zanto3d ...]]
-#   env ROUNDS (counted rounds per window, default 5), WARMUP (default 1),
-#   TOOLS (the folder with frame_copy and removal_plan, default: bench/ beside the first program)
+#   env BASELINE (a commit: its program is built from an archive of it in /tmp, kept for the
+#   next run, and measured as the last program), ROUNDS (counted rounds per window, default 5),
+#   WARMUP (default 1), TOOLS (the folder with frame_copy and removal_plan, default: bench/
+#   beside the first program)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/xvfb_session.sh"
 [ $# -gt 0 ] || set -- build-release/zanto3d
+if [ -n "${BASELINE:-}" ]; then
+  top=$(git -C "$here" rev-parse --show-toplevel)
+  commit=$(git -C "$top" rev-parse --short "$BASELINE^{commit}")
+  old="${TMPDIR:-/tmp}/zanto3d-$commit"
+  if [ ! -x "$old/build/zanto3d" ]; then
+    rm -rf "$old" && mkdir -p "$old"
+    git -C "$top" archive "$commit" | tar -x -C "$old"
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$old" -B "$old/build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+    cmake --build "$old/build" --parallel "$(nproc)" --target zanto3d >/dev/null
+  fi
+  set -- "$@" "$old/build/zanto3d"
+fi
 rounds=${ROUNDS:-5}
 warmup=${WARMUP:-1}
 tools=${TOOLS:-$(dirname "$1")/bench}

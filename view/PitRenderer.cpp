@@ -164,11 +164,7 @@ void PitRenderer::RebuildWalls()
             for (int32_t y = 0; y < n; ++y) {
                 const Pixel topLeft = table_.Corner(x, y, floor);
                 const Pixel bottomRight = table_.Corner(x + 1, y + 1, floor);
-                const FaceRaster raster = FillableFace(wallsBitmap_, topLeft, bottomRight);
-                if (raster.Scale != 0)
-                    FillFaceAtWholePixels(wallsBitmap_, raster, topLeft, bottomRight, white);
-                else
-                    DrawRectangle(canvas, topLeft, bottomRight);
+                PaintFace(canvas, wallsBitmap_, topLeft, bottomRight, white);
             }
     }
     state_.WallsValid = true;
@@ -265,17 +261,25 @@ QRect PitRenderer::UpdateStack()
 // DrawCube with the corners from the table and the near face filled straight into the
 // bitmap where rule 1 holds.
 void PitRenderer::PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
-                                   int32_t layer, QRgb inside) const
+                                   int32_t layer, QRgb inside)
 {
     const CubePixels corners = table_.Cube(x, y, layer);
     DrawSideFaces(canvas, corners, ShownSideFaces(PitShape::Of(state_), cells, x, y, layer));
-    const Pixel topLeft{corners[4].x(), corners[4].y()};
-    const Pixel bottomRight{corners[1].x(), corners[1].y()};
+    PaintFace(canvas, bitmap, {corners[4].x(), corners[4].y()}, {corners[1].x(), corners[1].y()}, inside);
+}
+
+// DrawRectangle with the outline pen and a solid brush of colour inside, filled straight into
+// the bitmap where rule 1 holds, else stamped where rule 3 does.
+void PitRenderer::PaintFace(QPainter& canvas, QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight,
+                            QRgb inside)
+{
     const FaceRaster raster = FillableFace(bitmap, topLeft, bottomRight);
     if (raster.Scale != 0)
         FillFaceAtWholePixels(bitmap, raster, topLeft, bottomRight, inside);
+    else if (FaceStamps::Fit(bitmap, topLeft, bottomRight))
+        faceStamps_.Stamp(bitmap, topLeft, bottomRight, inside);
     else
-        DrawNearFace(canvas, corners);
+        DrawRectangle(canvas, topLeft, bottomRight);
 }
 
 // DrawCube with the piece pen, the corners from the table and the near face's outline stamped.

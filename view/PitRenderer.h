@@ -78,7 +78,8 @@ private:
     void RebuildStack();
     QRect UpdateStack();
     void PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
-                          int32_t layer, QRgb inside) const;
+                          int32_t layer, QRgb inside);
+    void PaintFace(QPainter& canvas, QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside);
     void PaintOutlineCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
                           int32_t layer);
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
@@ -103,6 +104,7 @@ private:
 
     CornerTable table_;
     OutlineStamps outlineStamps_;
+    FaceStamps faceStamps_; // their sizes do not depend on the layout, so they outlive it
 
     // What the pictures show, so that a redraw can tell what changed.
     PitGrid stackCells_{};    // the settled cubes in stackBitmap_

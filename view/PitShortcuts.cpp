@@ -148,6 +148,113 @@ void OutlineStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bot
     }
 }
 
+bool FaceStamps::Fit(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    return WholePixelPeriod(ratio) != 0 && topLeft.X >= 0 && topLeft.Y >= 0 && ratio * bottomRight.X <= bitmap.width()
+        && ratio * bottomRight.Y <= bitmap.height();
+}
+
+const FaceStamps::Pattern& FaceStamps::PatternFor(qreal ratio, int32_t width, int32_t height, int32_t phaseX,
+                                                  int32_t phaseY)
+{
+    auto [entry, fresh] = patterns_.try_emplace({ratio, qreal(width), qreal(height), qreal(phaseX), qreal(phaseY)});
+    Pattern& pattern = entry->second;
+    if (!fresh)
+        return pattern;
+    const int32_t period = WholePixelPeriod(ratio);
+    const int32_t margin = (4 + period - 1) / period * period;
+    pattern.Origin = {margin + phaseX, margin + phaseY};
+    constexpr QRgb untouched = 0xff123456; // no colour of the game
+    const QRgb marker = LayerColor(3).rgb();
+    QImage scratch = NewBitmap(std::max(width, height) + 2 * margin + period, ratio);
+    scratch.fill(untouched);
+    {
+        QPainter canvas(&scratch);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        canvas.setBrush(QColor::fromRgb(marker));
+        DrawRectangle(canvas, pattern.Origin, {pattern.Origin.X + width, pattern.Origin.Y + height});
+    }
+    int32_t top = scratch.height();
+    int32_t bottom = -1;
+    int32_t left = scratch.width();
+    int32_t right = -1;
+    std::vector<std::vector<Run>> rows(static_cast<std::size_t>(scratch.height()));
+    for (int32_t y = 0; y < scratch.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int32_t x = 0; x < scratch.width();) {
+            const Paint kind = row[x] == untouched ? Paint::None : row[x] == marker ? Paint::Inside : Paint::Outline;
+            const int32_t first = x;
+            while (x < scratch.width() && row[x] == row[first])
+                ++x;
+            if (kind == Paint::None)
+                continue;
+            rows[static_cast<std::size_t>(y)].push_back({first, x, kind});
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, first);
+            right = std::max(right, x - 1);
+        }
+    }
+    if (bottom < top)
+        return pattern;
+    pattern.Top = top;
+    pattern.Rows.assign(rows.begin() + top, rows.begin() + bottom + 1);
+    pattern.MiddleRow = (top + bottom) / 2;
+    pattern.MiddleColumn = (left + right) / 2;
+    return pattern;
+}
+
+void FaceStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside)
+{
+    const int32_t width = bottomRight.X - topLeft.X;
+    const int32_t height = bottomRight.Y - topLeft.Y;
+    if (width <= 0 || height <= 0)
+        return; // DrawRectangle draws nothing either
+    const qreal ratio = bitmap.devicePixelRatio();
+    const int32_t period = WholePixelPeriod(ratio);
+    const int32_t smallWidth = StretchedFrom(width, period);
+    const int32_t smallHeight = StretchedFrom(height, period);
+    const Pattern& pattern
+        = PatternFor(ratio, smallWidth, smallHeight, FloorMod(topLeft.X, period), FloorMod(topLeft.Y, period));
+    const auto shiftX = static_cast<int32_t>(std::lround(ratio * (topLeft.X - pattern.Origin.X)));
+    const auto shiftY = static_cast<int32_t>(std::lround(ratio * (topLeft.Y - pattern.Origin.Y)));
+    const auto extraX = static_cast<int32_t>(std::lround(ratio * (width - smallWidth)));
+    const auto extraY = static_cast<int32_t>(std::lround(ratio * (height - smallHeight)));
+    const QRgb colors[] = {0, OutlineRgb, inside | 0xff000000};
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    const auto paintRow = [&](int32_t y, const std::vector<Run>& runs) {
+        if (y < 0 || y >= bitmap.height())
+            return;
+        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        for (const Run& run : runs) {
+            int32_t first = run.First;
+            int32_t last = run.Last;
+            if (first > pattern.MiddleColumn)
+                first += extraX;
+            if (last > pattern.MiddleColumn)
+                last += extraX;
+            first = std::max(shiftX + first, 0);
+            last = std::min(shiftX + last, bitmap.width());
+            if (first < last)
+                std::fill(row + first, row + last, colors[static_cast<int>(run.Kind)]);
+        }
+    };
+    for (std::size_t i = 0; i < pattern.Rows.size(); ++i) {
+        const int32_t y = pattern.Top + static_cast<int32_t>(i);
+        if (y < pattern.MiddleRow) {
+            paintRow(shiftY + y, pattern.Rows[i]);
+        } else if (y == pattern.MiddleRow) {
+            for (int32_t k = 0; k <= extraY; ++k)
+                paintRow(shiftY + y + k, pattern.Rows[i]);
+        } else {
+            paintRow(shiftY + y + extraY, pattern.Rows[i]);
+        }
+    }
+}
+
 namespace {
 
 // Whether the near face of a cube in some layer nearer than layer, other than except, paints

@@ -50,6 +50,38 @@ private:
     std::map<std::array<qreal, 5>, std::vector<Run>> stamps_;
 };
 
+// A face drawn with the outline pen and a solid brush, at a ratio where rule 1 does not hold,
+// set from the pixels Qt drew once for a small face of the same phases, its middle row and
+// column repeated to the face's size (rule 3).
+class FaceStamps {
+public:
+    // Where rule 3 holds, for a face inside the bitmap: Qt draws one that reaches beyond an
+    // edge by another way, which may leave other pixels inside.
+    static bool Fit(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight);
+    void Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight, QRgb inside);
+    void Forget() { patterns_.clear(); }
+
+private:
+    enum class Paint : uint8_t { None, Outline, Inside };
+    struct Run {
+        int32_t First;
+        int32_t Last; // excluded
+        Paint Kind;
+    };
+    // The small face's runs by row, in the screen pixels of the bitmap it was drawn on.
+    struct Pattern {
+        int32_t Top = 0;
+        std::vector<std::vector<Run>> Rows;
+        int32_t MiddleRow = 0;
+        int32_t MiddleColumn = 0;
+        Pixel Origin; // the small face's top-left corner, in logical pixels
+    };
+    const Pattern& PatternFor(qreal ratio, int32_t width, int32_t height, int32_t phaseX, int32_t phaseY);
+
+    // By ratio, the small face's width and height, and the phases of its left and top edges.
+    std::map<std::array<qreal, 5>, Pattern> patterns_;
+};
+
 // Whether every screen pixel of the cube (x, y, layer) is painted over by near faces of
 // nearer layers of the pit, which a rebuild paints after it; false where that is not known.
 bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32_t x, int32_t y, int32_t layer,

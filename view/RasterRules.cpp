@@ -15,6 +15,11 @@ FaceRaster FaceRasterAt(qreal ratio, const Pixel& topLeft, const Pixel& bottomRi
     return {};
 }
 
+int32_t StretchedFrom(int32_t size, int32_t period)
+{
+    return size < StretchBase + period ? size : StretchBase + (size - StretchBase) % period;
+}
+
 int32_t WholePixelPeriod(qreal ratio)
 {
     for (int32_t period = 1; period <= 4; ++period) {

@@ -21,7 +21,16 @@ namespace zanto {
 //
 // Rule 2, the move: at a ratio where a move by `period` logical pixels is a whole number of
 // screen pixels, a shape moved by a multiple of `period` is painted moved by the same screen
-// pixels, and where it is cut at the bitmap's edges, the pixels inside stay as they were.
+// pixels. Where the piece pen's outline is cut at the bitmap's edges, the pixels inside stay
+// as they were; a face with the outline pen that reaches beyond an edge may differ inside.
+
+// Rule 3, the stretch: at a ratio where rule 2 holds, the face of DrawRectangle with the
+// outline pen and a solid brush whose width is `period` logical pixels larger is the face
+// with one screen column in its middle repeated ratio * period times more, and likewise for
+// the height and a row; so every face is a face of at most StretchBase + period - 1 logical
+// pixels each way, its middle repeated.
+constexpr int32_t StretchBase = 8;
+int32_t StretchedFrom(int32_t size, int32_t period);
 
 struct FaceRaster {
     int32_t Scale = 0;       // screen pixels per logical pixel; 0 where rule 1 does not hold

@@ -246,14 +246,13 @@ private Q_SLOTS:
         QCOMPARE(Accessible(Get("Panel4"))->text(QAccessible::Name), QStringLiteral("Punkte"));
         QCOMPARE(Accessible(Get("Panel4"))->indexOfChild(Accessible(Get("Label1"))), 0);
 
-        // Nowhere in the window's tree a nameless frame.
+        // No frame anywhere in the tree, the role Qt gives a plain panel.
         QList<QAccessibleInterface*> open{Accessible(&form)};
         while (!open.isEmpty()) {
             QAccessibleInterface* face = open.takeLast();
-            if (face != Accessible(&form) && face->role() != QAccessible::Table)
-                QVERIFY2(face->role() != QAccessible::Border, qPrintable(face->text(QAccessible::Name)));
+            QVERIFY2(face->role() != QAccessible::Border, qPrintable(face->text(QAccessible::Name)));
             if (face->role() == QAccessible::Table)
-                continue; // its cells are looked at above
+                continue; // cells only
             for (int i = 0; i < face->childCount(); ++i)
                 open.append(face->child(i));
         }
@@ -263,8 +262,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("side");
         QTest::addColumn<QSize>("client");
-        QTest::addColumn<QStringList>("read");   // labels read, in the order move, ..., level
-        QTest::addColumn<QStringList>("unread"); // labels that are there and not read
+        QTest::addColumn<QStringList>("read");   // labels read aloud
+        QTest::addColumn<QStringList>("unread"); // labels that hold a text and are not read
         const QStringList all{"Label1", "LbScore", "Label2", "LbTime", "Label3", "LbLevel"};
         QTest::newRow("left, design size") << 3 << QSize(540, 440) << all << QStringList{"LbSpeed"};
         QTest::newRow("top, design size") << 1 << QSize(540, 440) << all << QStringList{"LbSpeed"};

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void filledFaceEqualsThePlainRectangle();
     void stampedOutlineEqualsThePlainOutline_data();
     void stampedOutlineEqualsThePlainOutline();
+    void stampedFaceEqualsThePlainRectangle_data();
+    void stampedFaceEqualsThePlainRectangle();
     void cubesLeftOutAreAllPaintedOver_data();
     void cubesLeftOutAreAllPaintedOver();
     void wallsCopiedAroundTopFacesGiveThePlainStack_data();
@@ -211,6 +213,61 @@ void PitShortcutsTest::stampedOutlineEqualsThePlainOutline()
             const Pixel bottomRight{place.x() + size.width(), place.y() + size.height()};
             stamps.Stamp(shortcut, topLeft, bottomRight);
             DrawRectangle(canvas, topLeft, bottomRight);
+        }
+        canvas.end();
+        QVERIFY2(SameBytes(shortcut, plain), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    }
+}
+
+void PitShortcutsTest::stampedFaceEqualsThePlainRectangle_data()
+{
+    AddRatios();
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0, 1.25})
+        QTest::addRow("ratio %g", ratio) << ratio << true;
+    QTest::newRow("ratio 1.1") << 1.1 << false;
+}
+
+// Faces and floor cells of many sizes, from a pixel to far more than the small faces the
+// stamps are taken from, lines among them, at every phase and against every edge, stamped in
+// several colours one after another onto one bitmap; none where a face reaches beyond an edge.
+void PitShortcutsTest::stampedFaceEqualsThePlainRectangle()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, fits);
+    QCOMPARE(FaceStamps::Fit(Patterned(70, ratio), {20, 20}, {30, 30}), fits);
+    if (!fits)
+        return;
+    const QSize sizes[] = {{1, 1}, {1, 7}, {13, 1}, {2, 2}, {3, 4}, {9, 8}, {10, 11}, {12, 17}, {31, 30}, {47, 23}};
+    FaceStamps stamps;
+    for (const QSize& size : sizes) {
+        const int farX = 70 - size.width();
+        const int farY = 70 - size.height();
+        const QPoint places[] = {{20, 20}, {21, 20}, {20, 23}, {23, 21}, {0, 10}, {10, 0}, {farX, 30}, {30, farY},
+                                 {0, 0}, {farX, farY}, {-2, 10}, {10, -1}, {farX + 1, 30}, {30, farY + 1}};
+        QImage shortcut = Patterned(70, ratio);
+        QImage plain = Patterned(70, ratio);
+        QPainter canvas(&plain);
+        PrepareCanvas(canvas);
+        canvas.setPen(OutlinePen());
+        int i = 0;
+        for (const QPoint& place : places) {
+            const QColor inside = LayerColor(i++);
+            const Pixel topLeft{place.x(), place.y()};
+            const Pixel bottomRight{place.x() + size.width(), place.y() + size.height()};
+            const bool inside70 = place.x() >= 0 && place.y() >= 0 && place.x() <= farX && place.y() <= farY;
+            QCOMPARE(FaceStamps::Fit(shortcut, topLeft, bottomRight), inside70);
+            canvas.setBrush(inside);
+            DrawRectangle(canvas, topLeft, bottomRight);
+            if (inside70) {
+                stamps.Stamp(shortcut, topLeft, bottomRight, inside.rgb());
+            } else {
+                // Painted the plain way on both, as the renderer does.
+                QPainter other(&shortcut);
+                PrepareCanvas(other);
+                other.setPen(OutlinePen());
+                other.setBrush(inside);
+                DrawRectangle(other, topLeft, bottomRight);
+            }
         }
         canvas.end();
         QVERIFY2(SameBytes(shortcut, plain), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));

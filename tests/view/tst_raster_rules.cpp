@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zanto;
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void faceCoversItsScreenPixels();
     void shapesMovedByThePeriodMoveByWholeScreenPixels_data();
     void shapesMovedByThePeriodMoveByWholeScreenPixels();
+    void largerFacesRepeatTheirMiddle_data();
+    void largerFacesRepeatTheirMiddle();
 };
 
 void RasterRulesTest::faceCoversItsScreenPixels_data()
@@ -159,6 +162,63 @@ void RasterRulesTest::shapesMovedByThePeriodMoveByWholeScreenPixels()
                     }
             }
         }
+}
+
+void RasterRulesTest::largerFacesRepeatTheirMiddle_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 1.25") << 1.25;
+    QTest::newRow("ratio 1.5") << 1.5;
+    QTest::newRow("ratio 2") << 2.0;
+    QTest::newRow("ratio 3") << 3.0;
+}
+
+// Rule 3: faces of every width and height up to well beyond the small ones, at every phase,
+// against the small face with its middle column and row repeated.
+void RasterRulesTest::largerFacesRepeatTheirMiddle()
+{
+    QFETCH(qreal, ratio);
+    const int period = WholePixelPeriod(ratio);
+    const auto face = [&](QPoint at, QSize size) {
+        return Painted(60, ratio, [&](QPainter& canvas, QPoint) {
+            canvas.setPen(OutlinePen());
+            canvas.setBrush(WallColor());
+            DrawRectangle(canvas, {at.x(), at.y()}, {at.x() + size.width(), at.y() + size.height()});
+        }, {});
+    };
+    for (int phase = 0; phase < period; ++phase)
+        for (int width = 1; width <= 23; width += 1)
+            for (const int height : {1, 2, 5, StretchBase + period, 21, 24}) {
+                const QPoint at(8 + phase, 8 + (phase + 1) % period);
+                const QSize small(StretchedFrom(width, period), StretchedFrom(height, period));
+                const QImage big = face(at, QSize(width, height));
+                const QImage base = face(at, small);
+                const int extraX = qRound(ratio * (width - small.width()));
+                const int extraY = qRound(ratio * (height - small.height()));
+                // The base face's middle screen column and row, where it is widest.
+                int left = base.width(), right = -1, top = base.height(), bottom = -1;
+                for (int y = 0; y < base.height(); ++y)
+                    for (int x = 0; x < base.width(); ++x)
+                        if (base.pixel(x, y) != Background) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                const int middleX = (left + right) / 2;
+                const int middleY = (top + bottom) / 2;
+                const auto from = [](int v, int middle, int extra) {
+                    return v <= middle ? v : v <= middle + extra ? middle : v - extra;
+                };
+                for (int y = 0; y < big.height(); ++y)
+                    for (int x = 0; x < big.width(); ++x) {
+                        const QPoint source(from(x, middleX, extraX), from(y, middleY, extraY));
+                        if (big.pixel(x, y) != base.pixel(source))
+                            QFAIL(qPrintable(QStringLiteral("phase %1, %2 x %3: screen pixel %4, %5")
+                                                 .arg(phase).arg(width).arg(height).arg(x).arg(y)));
+                    }
+            }
 }
 
 QTEST_APPLESS_MAIN(RasterRulesTest)
