@@ -7,6 +7,10 @@
 #include "HighScores.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+// The text functions have a header of their own in newer checkouts.
+#if __has_include("SettingsText.h")
+#include "SettingsText.h"
+#endif
 
 #include <benchmark/benchmark.h>
 

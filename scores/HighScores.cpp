@@ -1,6 +1,7 @@
 #include "HighScores.h"
 
 #include "Settings.h"
+#include "SettingsText.h"
 
 #include <array>
 
@@ -40,9 +41,9 @@ QString MakeKey(KeyKind kind, int32_t rank)
 
 QString Key(KeyKind kind, int32_t rank)
 {
-    using Table = std::array<std::array<QString, HighScoreRanks>, 4>;
-    static const Table keys = [] {
-        Table table;
+    using KeyTable = std::array<std::array<QString, HighScoreRanks>, 4>;
+    static const KeyTable keys = [] {
+        KeyTable table;
         for (std::size_t k = 0; k < table.size(); ++k)
             for (int32_t r = 1; r <= HighScoreRanks; ++r)
                 table[k][static_cast<std::size_t>(r - 1)] = MakeKey(static_cast<KeyKind>(k), r);
@@ -70,27 +71,58 @@ int32_t FindHighScoreRank(const Settings& settings, int32_t score)
 }
 
 bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                    int32_t& newRank)
+                    int32_t& newRank, QString* enteredName)
 {
-    const int32_t rank = FindHighScoreRank(settings, result.Score);
-    if (rank > HighScoreRanks)
+    const int32_t asked = FindHighScoreRank(settings, result.Score);
+    if (asked > HighScoreRanks)
         return false;
 
-    const QString name = CappedName(prompt.AskName(settings.ReadString(NameKey(rank))));
+    const QString name = CappedName(prompt.AskName(settings.ReadString(NameKey(asked))));
+    const int32_t rank = FindHighScoreRank(settings, result.Score);
+    if (rank > HighScoreRanks)
+        return false; // the table filled with better results while the prompt was open
 
+    PutEntry(settings, rank, {QString::number(result.Score), name, result.Time, QString::number(result.Level)});
+    newRank = rank;
+    if (enteredName != nullptr)
+        *enteredName = name;
+    return true;
+}
+
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
+                    int32_t& newRank)
+{
+    return EnterHighScore(settings, result, prompt, newRank, nullptr);
+}
+
+Table ReadTable(const Settings& settings)
+{
+    Table table;
+    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
+        table[static_cast<std::size_t>(rank - 1)] = {settings.ReadString(ScoreKey(rank)), settings.ReadString(NameKey(rank)),
+                                                   settings.ReadString(TimeKey(rank)), settings.ReadString(LevelKey(rank))};
+    }
+    return table;
+}
+
+void PutEntry(Settings& settings, int32_t rank, const TableEntry& entry)
+{
     for (int32_t k = HighScoreRanks; k > rank; --k) {
         const std::array<QString, 4> to = RankKeys(k);
         const std::array<QString, 4> from = RankKeys(k - 1);
         for (std::size_t i = 0; i < to.size(); ++i)
             settings.WriteString(to[i], settings.ReadString(from[i]));
     }
+    settings.WriteString(ScoreKey(rank), entry.Score);
+    settings.WriteString(NameKey(rank), entry.Name);
+    settings.WriteString(TimeKey(rank), entry.Time);
+    settings.WriteString(LevelKey(rank), entry.Level);
+}
 
-    settings.WriteString(ScoreKey(rank), QString::number(result.Score));
-    settings.WriteString(NameKey(rank), name);
-    settings.WriteString(TimeKey(rank), result.Time);
-    settings.WriteString(LevelKey(rank), QString::number(result.Level));
-    newRank = rank;
-    return true;
+TableEntry StoredEntry(const GameResult& result, const QString& name)
+{
+    return {QString::number(result.Score), AsStored(CappedName(name)), AsStored(result.Time),
+            QString::number(result.Level)};
 }
 
 void ClearHighScores(Settings& settings, int32_t& newRank)

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zanto {
 
@@ -32,11 +34,34 @@ struct GameResult {
     QString Time; // the text LbTime showed when the game ended
 };
 
+// One rank's four texts as the list holds them; all four empty for an empty rank.
+struct TableEntry {
+    QString Score;
+    QString Name;
+    QString Time;
+    QString Level;
+    bool operator==(const TableEntry&) const = default;
+    bool Empty() const { return Score.isEmpty() && Name.isEmpty() && Time.isEmpty() && Level.isEmpty(); }
+};
+
+// The table's twenty ranks, empty ones included, best first.
+using Table = std::array<TableEntry, HighScoreRanks>;
+Table ReadTable(const Settings& settings);
+// Moves the entries from rank on down by one, the one at rank 20 dropping out, and writes the
+// entry at rank, key by key as EnterHighScore does.
+void PutEntry(Settings& settings, int32_t rank, const TableEntry& entry);
+// The entry as it stands in the table after a save: the name cut to its length, every text
+// one line in the file's code page.
+TableEntry StoredEntry(const GameResult& result, const QString& name);
 // The rank the result would take, 1 .. 20, or 21 when all twenty hold higher scores.
 int32_t FindHighScoreRank(const Settings& settings, int32_t score);
 
-// Ranks the result, asks for the name, makes room and stores it; sets newRank.
-// Returns true when an entry was made (the caller then shows the list).
+// Ranks the result, asks for the name, makes room and stores it; sets newRank. The rank is
+// found again once the prompt has answered: the list may have changed meanwhile (another
+// copy's save merged in by a checkpoint). Returns true when an entry was made (the caller
+// then shows the list); name then holds the name as entered, when asked for.
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
+                    int32_t& newRank, QString* name);
 bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
                     int32_t& newRank);
 

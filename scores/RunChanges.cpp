@@ -1,144 +1,228 @@
 #include "RunChanges.h"
 
 #include "Settings.h"
+#include "SettingsText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
 
 namespace zanto {
 
 namespace {
-
-// In the order StoreGameSettings writes them.
-const std::array<QString, 4>& SettingKeys()
-{
-    static const std::array<QString, 4> keys{QStringLiteral("P1Align"), QStringLiteral("FieldCount"),
-                                             QStringLiteral("Deep"), QStringLiteral("Speed")};
-    return keys;
-}
 
 std::array<int32_t, 4> Values(const GameSettings& settings)
 {
     return {settings.P1Align, settings.FieldCount, settings.Deep, settings.Speed};
 }
 
-// A rank's entry as the list shows it.
-std::array<QString, 4> EntryTexts(const Settings& settings, int32_t rank)
-{
-    return {settings.ReadString(ScoreKey(rank)), settings.ReadString(NameKey(rank)),
-            settings.ReadString(TimeKey(rank)), settings.ReadString(LevelKey(rank))};
-}
-
-class StoredName final : public NamePrompt {
-public:
-    explicit StoredName(const QString& name) : name_(name) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    const QString& name_;
+// Entries alike in all four texts cannot be told apart: a clearing takes as many of them as
+// it saw.
+struct EntryLess {
+    bool operator()(const TableEntry& a, const TableEntry& b) const
+    {
+        return std::tie(a.Score, a.Name, a.Time, a.Level) < std::tie(b.Score, b.Name, b.Time, b.Level);
+    }
 };
 
+// The table's entries but those seen, best first; entries alike in all four texts count
+// one by one.
+std::vector<TableEntry> Unseen(const Table& table, const std::vector<TableEntry>& seen)
+{
+    std::map<TableEntry, int, EntryLess> left;
+    for (const TableEntry& entry : seen)
+        ++left[entry];
+    std::vector<TableEntry> kept;
+    for (const TableEntry& entry : table) {
+        if (entry.Empty())
+            continue;
+        const TableEntry stored{AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)};
+        auto it = left.find(stored);
+        if (it != left.end() && it->second > 0)
+            --it->second;
+        else
+            kept.push_back(entry);
+    }
+    return kept;
+}
+
+QJsonArray EntryJson(const TableEntry& entry)
+{
+    return {entry.Score, entry.Name, entry.Time, entry.Level};
+}
+
+std::optional<TableEntry> EntryFrom(const QJsonValue& value)
+{
+    const QJsonArray texts = value.toArray();
+    if (texts.size() != 4)
+        return std::nullopt;
+    for (const QJsonValue& text : texts) {
+        if (!text.isString())
+            return std::nullopt;
+    }
+    return TableEntry{texts[0].toString(), texts[1].toString(), texts[2].toString(), texts[3].toString()};
+}
+
 } // namespace
+
+const std::array<QString, 4>& RunChanges::SettingKeys()
+{
+    static const std::array<QString, 4> keys{QStringLiteral("P1Align"), QStringLiteral("FieldCount"),
+                                             QStringLiteral("Deep"), QStringLiteral("Speed")};
+    return keys;
+}
 
 void RunChanges::Started(const Settings& loaded, const GameSettings& settings)
 {
-    start_ = settings;
-    for (std::size_t i = 0; i < SettingKeys().size(); ++i)
-        loadedValues_[i] = loaded.ReadString(SettingKeys()[i]);
-}
-
-namespace {
-
-class RecordingPrompt final : public NamePrompt {
-public:
-    explicit RecordingPrompt(NamePrompt& prompt) : prompt_(prompt) {}
-    QString AskName(const QString& prefilled) override
-    {
-        Answer = prompt_.AskName(prefilled);
-        return Answer;
+    const std::array<int32_t, 4> start = Values(settings);
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        settings_[i].Start = start[i];
+        settings_[i].Loaded = loaded.ReadString(SettingKeys()[i]);
     }
-    QString Answer;
-
-private:
-    NamePrompt& prompt_;
-};
-
-} // namespace
-
-bool RunChanges::EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                                int32_t& newRank)
-{
-    RecordingPrompt recording(prompt);
-    if (!zanto::EnterHighScore(settings, result, recording, newRank))
-        return false;
-    steps_.push_back(Step{false, result, recording.Answer});
-    lastEntry_ = EntryTexts(settings, newRank);
-    return true;
 }
 
-void RunChanges::Cleared()
+void RunChanges::Entered(const TableEntry& entry, int32_t score)
 {
-    steps_.push_back(Step{true, {}, {}});
-    lastEntry_.reset();
+    scores_.push_back({ScoreChange::Kind::Entered, entry, score, {}});
+}
+
+void RunChanges::Cleared(std::vector<TableEntry> seen)
+{
+    scores_.push_back({ScoreChange::Kind::Cleared, {}, 0, std::move(seen)});
+}
+
+void RunChanges::Ending(const GameSettings& settings)
+{
+    const std::array<int32_t, 4> end = Values(settings);
+    for (std::size_t i = 0; i < settings_.size(); ++i)
+        settings_[i].End = end[i];
 }
 
 void RunChanges::ApplyTo(Settings& other) const
 {
-    int32_t rank = -1;
-    for (const Step& step : steps_) {
-        if (step.Clear) {
-            ClearHighScores(other, rank);
-        } else {
-            StoredName prompt(step.Name);
-            zanto::EnterHighScore(other, step.Result, prompt, rank);
+    for (const ScoreChange& change : scores_) {
+        if (change.What == ScoreChange::Kind::Entered) {
+            const int32_t rank = FindHighScoreRank(other, change.Score);
+            if (rank <= HighScoreRanks)
+                PutEntry(other, rank, change.Entry);
+            continue;
         }
+        // Only what this run's list showed goes; whatever another copy entered meanwhile
+        // moves up in its order.
+        const std::vector<TableEntry> kept = Unseen(ReadTable(other), change.Seen);
+        int32_t none = -1;
+        ClearHighScores(other, none);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            PutEntry(other, static_cast<int32_t>(i) + 1, kept[i]);
     }
-    if (!end_)
-        return;
     // A setting this run left as it found it takes another copy's choice if that copy saved
     // one since; otherwise this run's value is written, as the save always did.
-    const std::array<int32_t, 4> end = Values(*end_);
-    for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        const SettingChange& setting = settings_[i];
+        if (!setting.End)
+            continue;
         const QString& key = SettingKeys()[i];
-        const bool chosenHere = !start_ || Values(*start_)[i] != end[i];
-        if (chosenHere || (other.ReadString(key) == loadedValues_[i] && !adopted_[i]))
-            other.WriteString(key, QString::number(end[i]));
+        if (setting.ChosenHere() || (other.ReadString(key) == setting.Loaded && !setting.Adopted))
+            other.WriteString(key, QString::number(*setting.End));
     }
 }
 
 void RunChanges::KeepAdoptedSettings(Settings& list) const
 {
-    if (!start_ || !end_)
-        return;
-    for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
-        if (adopted_[i] && Values(*start_)[i] == Values(*end_)[i])
-            list.WriteString(SettingKeys()[i], *adopted_[i]);
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        const SettingChange& setting = settings_[i];
+        if (setting.Adopted && setting.Start && !setting.ChosenHere())
+            list.WriteString(SettingKeys()[i], *setting.Adopted);
     }
 }
 
-void RunChanges::Saved(const Settings& written, bool merged, int32_t& newRank)
+void RunChanges::Saved(const Settings& written)
 {
-    steps_.clear();
-    if (end_) {
-        start_ = end_;
-        for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
-            loadedValues_[i] = written.ReadString(SettingKeys()[i]);
-            if (loadedValues_[i] == QString::number(Values(*end_)[i]))
-                adopted_[i].reset();
-            else
-                adopted_[i] = loadedValues_[i];
+    scores_.clear();
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        SettingChange& setting = settings_[i];
+        if (!setting.End)
+            continue;
+        setting.Start = setting.End;
+        setting.Loaded = written.ReadString(SettingKeys()[i]);
+        if (setting.Loaded == QString::number(*setting.End))
+            setting.Adopted.reset();
+        else
+            setting.Adopted = setting.Loaded;
+    }
+}
+
+void RunChanges::HandedOver()
+{
+    scores_.clear();
+    for (SettingChange& setting : settings_) {
+        if (setting.End)
+            setting.Start = setting.End;
+    }
+}
+
+QByteArray RunChanges::Serialized() const
+{
+    QJsonArray changes;
+    for (const ScoreChange& change : scores_) {
+        QJsonObject item;
+        if (change.What == ScoreChange::Kind::Cleared) {
+            QJsonArray seen;
+            for (const TableEntry& entry : change.Seen)
+                seen.append(EntryJson(entry));
+            item.insert(QStringLiteral("cleared"), seen);
+        } else {
+            item.insert(QStringLiteral("entered"), EntryJson(change.Entry));
+            item.insert(QStringLiteral("score"), change.Score);
+        }
+        changes.append(item);
+    }
+    QJsonObject chosen;
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+        if (settings_[i].ChosenHere())
+            chosen.insert(SettingKeys()[i], *settings_[i].End);
+    }
+    const QJsonObject all{{QStringLiteral("changes"), changes}, {QStringLiteral("settings"), chosen}};
+    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+}
+
+std::optional<RunChanges> RunChanges::Parse(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject all = document.object();
+    RunChanges changes;
+    for (const QJsonValue& value : all.value(QStringLiteral("changes")).toArray()) {
+        const QJsonObject item = value.toObject();
+        if (item.contains(QStringLiteral("cleared"))) {
+            std::vector<TableEntry> seen;
+            for (const QJsonValue& entry : item.value(QStringLiteral("cleared")).toArray()) {
+                if (const auto parsed = EntryFrom(entry))
+                    seen.push_back(*parsed);
+                else
+                    return std::nullopt;
+            }
+            changes.Cleared(std::move(seen));
+        } else if (const auto entry = EntryFrom(item.value(QStringLiteral("entered")))) {
+            const QJsonValue score = item.value(QStringLiteral("score"));
+            if (!score.isDouble())
+                return std::nullopt;
+            changes.Entered(*entry, score.toInt());
+        } else {
+            return std::nullopt;
         }
     }
-    if (!merged)
-        return; // the list written is the run's own: its ranks stand
-    // Entries alike in all four texts cannot be told apart; the higher one is taken.
-    newRank = -1;
-    if (!lastEntry_)
-        return;
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
-        if (EntryTexts(written, rank) == *lastEntry_) {
-            newRank = rank;
-            return;
-        }
+    const QJsonObject chosen = all.value(QStringLiteral("settings")).toObject();
+    for (std::size_t i = 0; i < changes.settings_.size(); ++i) {
+        const QJsonValue value = chosen.value(SettingKeys()[i]);
+        if (value.isDouble())
+            changes.settings_[i].End = value.toInt(); // no start: chosen there
     }
-    lastEntry_.reset(); // pushed out of the table by the other copy's better results
+    return changes;
 }
 
 } // namespace zanto

@@ -2,6 +2,7 @@
 
 #include "HighScores.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -22,48 +23,63 @@ struct GameSettings {
     bool operator==(const GameSettings&) const = default;
 };
 
-// What one run changed in the settings list: the settings chosen, the entries made and the
-// clearing of the list, in order. Another copy of the game may have saved the same file in
-// the meantime; applied to the file as it is then, these changes keep both copies' results.
+// One change this run made to the table: an entry, or a clearing with the entries the list
+// showed at that moment (all another copy's save can lose to it).
+struct ScoreChange {
+    enum class Kind { Entered, Cleared };
+    Kind What = Kind::Entered;
+    TableEntry Entry; // as stored
+    int32_t Score = 0;
+    std::vector<TableEntry> Seen; // as stored
+};
+
+// One of the four settings: what the game took at the start, what it holds at the save.
+struct SettingChange {
+    std::optional<int32_t> Start;
+    std::optional<int32_t> End;
+    QString Loaded; // the file's text when loaded or last saved
+    // Another copy's value that a merged save kept because this run left the setting alone;
+    // until the player chooses one, the next save keeps it too.
+    std::optional<QString> Adopted;
+    bool ChosenHere() const { return End && (!Start || *Start != *End); }
+};
+
+// What one run changed in the settings list since it was loaded or last saved. Applied to
+// the file as another copy of the game left it, it keeps both copies' results.
 class RunChanges {
 public:
+    // In the order StoreGameSettings writes them.
+    static const std::array<QString, 4>& SettingKeys();
+
     // At start: the list as loaded and the settings the game took from it.
     void Started(const Settings& loaded, const GameSettings& settings);
-    // EnterHighScore, with the entry it makes recorded: the name as the prompt answered it,
-    // since a key read back may show a second line of the same name.
-    bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt, int32_t& newRank);
-    void Cleared();
+    void Entered(const TableEntry& entry, int32_t score);
+    void Cleared(std::vector<TableEntry> seen);
     // At the save: the settings as they are now.
-    void Ending(const GameSettings& settings) { end_ = settings; }
+    void Ending(const GameSettings& settings);
 
     // Does to other what this run did to its own list since it was loaded or last saved.
-    // Applied to that list, the result is this run's list.
     void ApplyTo(Settings& other) const;
-
-    // A merged save may have kept another copy's value of a setting this run left alone,
-    // while the game goes on with its own; until the player chooses one, the next save keeps
-    // that value too, as a single save at the end would have.
+    // An unmerged save writes the run's own list: the settings adopted from another copy
+    // stay in it.
     void KeepAdoptedSettings(Settings& list) const;
-
     // The save wrote this list: the next save starts from it, replaying only what comes
-    // after. Where the list was merged with another copy's, newRank follows this run's last
-    // entry to the rank it holds there, or is -1 when that entry did not stay in the table.
-    void Saved(const Settings& written, bool merged, int32_t& newRank);
+    // after.
+    void Saved(const Settings& written);
+    // The changes went to a file beside the settings for the next save of any copy to take
+    // in: they are no longer this run's to replay.
+    void HandedOver();
+
+    const std::vector<ScoreChange>& ScoreChanges() const { return scores_; }
+
+    // Changes written to be taken in by another copy: the table's changes and the settings
+    // chosen here. Empty bytes give nothing; anything unreadable gives nothing.
+    QByteArray Serialized() const;
+    static std::optional<RunChanges> Parse(const QByteArray& bytes);
 
 private:
-    struct Step {
-        bool Clear = false;
-        GameResult Result;
-        QString Name; // as answered, so no prompt is needed again
-    };
-
-    std::vector<Step> steps_;
-    std::optional<GameSettings> start_;
-    std::optional<GameSettings> end_;
-    std::array<QString, 4> loadedValues_;
-    std::array<std::optional<QString>, 4> adopted_;
-    // The four texts of this run's last entry as the table held them; none after a clearing.
-    std::optional<std::array<QString, 4>> lastEntry_;
+    std::vector<ScoreChange> scores_;
+    std::array<SettingChange, 4> settings_;
 };
 
 } // namespace zanto

@@ -2,29 +2,22 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-#include <cstdint>
-#include <optional>
-#include <utility>
+#include <chrono>
+#include <vector>
 
 #include <sys/types.h>
 
 namespace zanto {
 
-class Settings;
+// The settings file on the disk: reading it, replacing it atomically, the link and owner
+// rules, the lock that keeps two copies' saves apart and the changes one copy leaves beside
+// the file for the next save. It knows bytes, not the list in them.
 
 // The executable's path with its extension replaced by ".ini", or ".ini" appended. The window
 // passes QCoreApplication::applicationFilePath(); choosing another place for the file later
 // means changing only what goes in here.
 QString SettingsFileName(const QString& executablePath);
-
-// The file's bytes are Windows-1252; this is the only place where they meet QString.
-QString DecodeWindows1252(const QByteArray& bytes);
-QByteArray EncodeWindows1252(const QString& text);
-
-// CR LF, lone CR and lone LF end lines; a NUL ends the text.
-QStringList SplitSettingsLines(const QString& text);
 
 enum class LoadResult {
     Loaded,
@@ -36,66 +29,90 @@ enum class LoadResult {
 // anything larger is no settings file and is not read into memory.
 inline constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;
 
-// The file's bytes and the list's lines, without any file: what load and save do in between.
-void ParseSettings(Settings& settings, const QByteArray& bytes);
-QByteArray SettingsBytes(const Settings& settings);
+// Only a file that was read, or that did not exist, may be written over at the end.
+inline bool ShouldSaveSettings(LoadResult result)
+{
+    return result != LoadResult::Unreadable;
+}
 
-// The path a settings file name stands for: the name itself, or the target of a symbolic link
-// that the user running the program made to a regular file of their own (people keep their
-// configuration in repositories of their own). Empty for any other link: it is not followed.
+// One German line on stderr: the program's name, the sentence, and the system's own words for
+// the error in parentheses where there is one. A closed or broken stderr costs the line, never
+// the program: SIGPIPE is held back while it is written.
+void ReportSettingsProblem(const QString& sentence, int error = 0);
+
+// The path a settings file name stands for: the name itself, or, for a symbolic link, where
+// its chain ends, when every link of the chain and every folder on the way belong to the user
+// or to root and no one else may change them, and the end is a regular file of the user's.
+// Empty for any other link: it is not followed.
 QString ResolveSettingsPath(const QString& fileName);
 
 struct SettingsFileBytes {
     LoadResult Result = LoadResult::Missing;
     QByteArray Bytes;
+    // For an unreadable file: why, as one German sentence part, and the system's error if any.
+    QString Problem;
+    int Error = 0;
 };
 
 // Only a regular file up to MaxSettingsFileSize is read; a FIFO, a device or a folder is
-// never opened and counts as unreadable.
+// never opened and counts as unreadable. A file replaced by another copy's save while it is
+// read is read again.
 SettingsFileBytes ReadSettingsFile(const QString& fileName);
 
-LoadResult LoadSettingsFile(Settings& settings, const QString& fileName);
+// Atomic: the file at path (a resolved path) is replaced completely or not at all. Every
+// write, the flush to the disk and the rename are checked. The new file keeps the old one's
+// owner and mode and, where it can, its group; a new file in another user's folder, made by
+// root, is given to that user. A failure is reported on stderr; returns false.
+bool WriteSettingsFile(const QByteArray& bytes, const QString& path);
 
-// How the save writes to the new file; ::write unless a test makes the disk fail.
-using WriteCall = ssize_t (*)(int fd, const void* data, size_t size);
-
-// Atomic: the file is replaced completely or not at all. Every write, the flush to the disk
-// and the rename are checked; the new file keeps the old one's owner, group and mode, and
-// where it cannot, nothing is written. A failure is reported on stderr; returns false.
-bool WriteSettingsFile(const QByteArray& bytes, const QString& fileName, WriteCall write = nullptr);
-bool SaveSettingsFile(const Settings& settings, const QString& fileName, WriteCall write = nullptr);
-
-// Only a file that was read, or that did not exist, may be written over at the end.
-bool ShouldSaveSettings(LoadResult result);
-
-// The file of one run: remembers how loading went so that the save can refuse to replace
-// a file whose content never reached the list.
-class RunChanges;
-
-class SettingsStore {
+// The lock every save of the file holds while it reads and replaces it: a record lock of the
+// kernel on a lock file beside it, so that it goes with the process that held it, and of
+// the open file, so that two books in one process exclude each other too.
+class SettingsLock {
 public:
-    explicit SettingsStore(QString fileName) : fileName_(std::move(fileName)) {}
+    enum class State { Held, HeldElsewhere, Failed };
 
-    LoadResult Load(Settings& settings);
-    // False when the file was not loaded first, was unreadable, or could not be written.
-    // Another copy of the game may have saved the same file since it was loaded or last
-    // saved: under a lock file the file is read again, and if it changed, this run's changes
-    // since then are applied to what is on the disk now instead of writing this run's list
-    // over it; settings then holds the merged list, and newRank follows this run's last entry
-    // there (RunChanges::Saved). Unchanged, the list is written as it stands. After a save,
-    // what it wrote is what the next one compares with.
-    bool Save(Settings& settings, RunChanges& changes, int32_t& newRank);
-    // For a caller that keeps no record of its changes: the list is written as it stands.
-    bool Save(const Settings& settings) const;
+    // Waits while other copies' saves hold the lock, as long as the lock changes hands; a
+    // holder that keeps it for longer than patience has stopped or hung.
+    SettingsLock(const QString& path, std::chrono::milliseconds patience);
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
 
-    const QString& FileName() const { return fileName_; }
-    void SetWriteCall(WriteCall write) { write_ = write; }
+    State Result() const { return state_; }
+    const QString& LockName() const { return name_; }
+    // Why the lock could not be had, for the report.
+    int Error() const { return error_; }
 
 private:
-    QString fileName_;
-    std::optional<LoadResult> loaded_;
-    QByteArray loadedBytes_;
-    WriteCall write_ = nullptr;
+    QString name_;
+    int fd_ = -1;
+    int error_ = 0;
+    State state_ = State::Failed;
 };
+
+// How long a save waits for a lock that does not change hands; a save takes milliseconds.
+inline constexpr std::chrono::milliseconds SettingsLockPatience{5000};
+// The wait saves use: SettingsLockPatience unless a test chose another.
+std::chrono::milliseconds SettingsLockWait();
+
+// Under the lock: temporary files that dead saves left beside the file go.
+void RemoveLeftovers(const QString& path);
+
+// This run's changes, kept beside the file while another copy holds its lock; the name of the
+// file written, or empty when even that failed (reported).
+QString WritePendingChanges(const QString& path, const QByteArray& bytes);
+
+struct PendingChanges {
+    QString Name;
+    QByteArray Bytes;
+};
+// Under the lock: what other copies left, finished files only, oldest first.
+std::vector<PendingChanges> ReadPendingChanges(const QString& path);
+void RemovePendingChanges(const std::vector<PendingChanges>& taken);
+
+// Beside the file, so on the same file system: a name that starts with a dot and stays within
+// the system's limit for a name however long the file's own name is.
+QString AuxiliaryName(const QString& path, const QString& suffix);
 
 } // namespace zanto

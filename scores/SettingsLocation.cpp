@@ -54,6 +54,39 @@ bool SameFolder(const QString& a, const QString& b)
 
 } // namespace
 
+bool MakeUserFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    struct stat parent = {};
+    ::stat("/", &parent);
+    for (const QString& part : parts) {
+        path += u'/' + part;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info = {};
+        if (::stat(native.constData(), &info) == 0) {
+            parent = info;
+            continue;
+        }
+        // Closed to others: the settings file and the saves' own files live here.
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            ReportSettingsProblem(QStringLiteral("Der Ordner \u201E%1\u201C für die Einstellungen lässt sich nicht anlegen").arg(path),
+                                  errno);
+            return false;
+        }
+        // Root, run with another user's home (sudo -E), makes the folders that user's, or the
+        // user could never save again.
+        if (::geteuid() == 0 && parent.st_uid != 0) {
+            [[maybe_unused]] const int ignored = ::chown(native.constData(), parent.st_uid, parent.st_gid);
+        }
+        if (::stat(native.constData(), &info) != 0)
+            return false;
+        parent = info;
+    }
+    return true;
+}
+
 QString InstalledProgramFolder()
 {
     return QStringLiteral(ZANTO_INSTALL_FULL_BINDIR);
@@ -67,7 +100,7 @@ QString ChooseSettingsFile(const QString& executablePath, const QString& userCon
     if (!SameFolder(folder, installedProgramFolder) && FolderIsWritable(folder) && FolderIsPrivate(folder)
         && AbsentOrRegular(beside))
         return beside;
-    QDir().mkpath(userConfigFolder);
+    MakeUserFolder(userConfigFolder);
     return QDir(userConfigFolder).filePath(QFileInfo(beside).fileName());
 }
 

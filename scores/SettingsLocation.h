@@ -8,6 +8,10 @@ namespace zanto {
 // since root, read-only mounts and ACLs all make those lie.
 bool FolderIsWritable(const QString& folder);
 
+// Creates the folder and those above it that are missing, closed to others; made by root in
+// another user's folder, each belongs to that user. A failure is reported on stderr.
+bool MakeUserFolder(const QString& folder);
+
 // The program folder the installation puts the game in (such as /usr/bin), as configured
 // at build time.
 QString InstalledProgramFolder();

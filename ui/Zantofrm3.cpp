@@ -80,7 +80,7 @@ void TForm2::HandlerFailed()
 TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::TForm2>())
-    , settingsFile_(std::move(settingsFileName))
+    , settingsFileName_(std::move(settingsFileName))
     , rules_(state_, *this, clock_, random_)
 {
     ui_->setupUi(this);
@@ -148,8 +148,8 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     scoreView_ = std::make_unique<ScoreView>(*ui_->ScoreGrid);
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
         QString text;
-        if (settings_)
-            Guard([&] { text = ScoreGridCellName(*settings_, state_.NewRank, col, row); });
+        if (book_)
+            Guard([&] { text = ScoreGridCellName(book_->List(), state_.NewRank, col, row); });
         return text;
     });
 
@@ -255,13 +255,13 @@ void TForm2::FormCreate(QObject*)
 void TForm2::FormShow(QObject*)
 {
     SetupScoreGrid();
-    int32_t side = settings_->ReadInteger(QStringLiteral("P1Align"), DefaultPanelSide);
+    int32_t side = book_->List().ReadInteger(QStringLiteral("P1Align"), DefaultPanelSide);
     // Only an edited file holds another code.
     if (side < 1 || side > 4)
         side = DefaultPanelSide;
     ArrangeControlPanel(panelParts_, side);
     UpdateMenuChecks();
-    changes_.Started(*settings_, CurrentSettings());
+    book_->Started(CurrentSettings());
 }
 
 GameSettings TForm2::CurrentSettings() const
@@ -277,16 +277,13 @@ void TForm2::FormHide(QObject*)
 
 bool TForm2::WriteSettingsFile()
 {
-    if (!settings_)
+    if (!book_)
         return false;
-    const GameSettings current = CurrentSettings();
-    StoreGameSettings(*settings_, current.P1Align, current.FieldCount, current.Deep, current.Speed);
-    changes_.Ending(current);
     // Refused for a file that was there but could not be read: it holds what this run never
     // saw. Any other failure is reported on stderr; the player is not asked.
-    const bool saved = settingsFile_.Save(*settings_, changes_, state_.NewRank);
+    const bool saved = book_->Save(CurrentSettings());
     // Merged with another copy's save, the list shows what is on the disk now.
-    ui_->ScoreGrid->viewport()->update();
+    ScoresChanged();
     return saved;
 }
 
@@ -297,7 +294,7 @@ void TForm2::FormDestroy(QObject*)
     destroyed_ = true;
     rules_.Abandon();
     renderer_.reset();
-    settings_.reset();
+    book_.reset();
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -327,13 +324,13 @@ void TForm2::hideEvent(QHideEvent* event)
 
 void TForm2::LoadSettings()
 {
-    settings_ = std::make_unique<Settings>();
-    settingsFile_.Load(*settings_);
+    book_ = std::make_unique<ScoreBook>(settingsFileName_);
+    book_->Load();
 }
 
 int32_t TForm2::ReadSettingInteger(std::string_view key, int32_t defaultValue)
 {
-    return settings_->ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
+    return book_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
 }
 
 void TForm2::CreateBitmaps()
@@ -577,9 +574,9 @@ void TForm2::ShowNewRankRow()
 
 void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter* canvas)
 {
-    if (!settings_ || canvas == nullptr)
+    if (!book_ || canvas == nullptr)
         return;
-    scoreView_->DrawCell(*settings_, state_.NewRank, col, row, rect, *canvas);
+    scoreView_->DrawCell(book_->List(), state_.NewRank, col, row, rect, *canvas);
 }
 
 void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
@@ -589,8 +586,14 @@ void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
 
 void TForm2::Button1Click(QObject*)
 {
-    ClearHighScores(*settings_, state_.NewRank);
-    changes_.Cleared();
+    book_->Clear();
+    ScoresChanged();
+}
+
+// The rank the book gives this run's last entry is the row the view paints red.
+void TForm2::ScoresChanged()
+{
+    state_.NewRank = book_->NewRank();
     ui_->ScoreGrid->viewport()->update();
 }
 
@@ -623,10 +626,11 @@ void TForm2::EnterHighScore()
         namePrompt_ = ownPrompt_;
     }
     const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
-    if (changes_.EnterHighScore(*settings_, result, *namePrompt_, state_.NewRank))
-        Punkteliste1Click(nullptr);
+    const bool entered = book_->Enter(result, *namePrompt_);
     // The list may be on screen already (a drop that ended a paused game).
-    ui_->ScoreGrid->viewport()->update();
+    ScoresChanged();
+    if (entered)
+        Punkteliste1Click(nullptr);
 }
 
 void TForm2::SetTimerEnabled(bool on)

@@ -8,9 +8,8 @@
 #include "PaintBox.h"
 #include "PitRenderer.h"
 #include "Random.h"
-#include "RunChanges.h"
+#include "ScoreBook.h"
 #include "ScoreGridCells.h"
-#include "SettingsFile.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -130,20 +129,20 @@ private:
     GameSettings CurrentSettings() const;
     bool PitSeen() const; // not minimised, not unmapped
     void ShowNewRankRow();
+    void ScoresChanged();
     bool IsOwnDialog(const QObject* object) const;
     void TakeBackFocus();
 
     std::unique_ptr<Ui::TForm2> ui_;
     QTimer* Timer1 = nullptr;
-    SettingsStore settingsFile_;
-    RunChanges changes_; // what this run did to the list, for a save after another copy's
+    QString settingsFileName_;
 
     GameState state_;
     SystemClock clock_;
     MersenneRandom random_;
     GameRules rules_;
     std::unique_ptr<PitRenderer> renderer_; // FrameBitmap, WallsBitmap and StackBitmap
-    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
 
     AlignLayout* clientLayout_ = nullptr;
     AlignLayout* panelLayout_ = nullptr;

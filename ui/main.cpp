@@ -8,9 +8,14 @@
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
 
+#include <csignal>
+
 
 int main(int argc, char** argv)
 {
+    // A message to a stderr whose reader has gone must not end the run before its save.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // Answered before the toolkit starts: no display is needed, no window opens and no
     // settings file is touched.
     if (const zanto::CommandLineRequest request = zanto::ReadCommandLine(argc, argv);

@@ -8,6 +8,7 @@
 #include "RunChanges.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SettingsText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -120,11 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         result.Level = game + 1;
         result.Time = QStringLiteral("00:01:0") + QString::number(game);
         FixedPrompt prompt(DecodeWindows1252(bytes.mid(game * 100, 300)));
-        changes.EnterHighScore(live, result, prompt, newRank);
+        QString name;
+        if (EnterHighScore(live, result, prompt, newRank, &name))
+            changes.Entered(StoredEntry(result, name), result.Score);
         Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
         if (game == 0 && (plan & 0x10) != 0) {
+            std::vector<TableEntry> seen;
+            for (const TableEntry& entry : ReadTable(live)) {
+                if (!entry.Empty())
+                    seen.push_back({AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)});
+            }
+            changes.Cleared(seen);
             ClearHighScores(live, newRank);
-            changes.Cleared();
             Require(newRank == -1, "clearing left a rank");
             for (int32_t rank = 1; rank <= HighScoreRanks; ++rank)
                 Require(live.ReadString(ScoreKey(rank)).isEmpty(), "clearing left a score");

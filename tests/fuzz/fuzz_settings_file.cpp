@@ -4,7 +4,9 @@
 #include "FuzzSupport.h"
 #include "HighScores.h"
 #include "Settings.h"
+#include "ScoreBook.h"
 #include "SettingsFile.h"
+#include "SettingsText.h"
 
 #include <QByteArray>
 #include <QFile>

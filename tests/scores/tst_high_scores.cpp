@@ -1,6 +1,7 @@
 #include "HighScores.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SettingsText.h"
 
 #include <QTest>
 

@@ -1,6 +1,8 @@
 #include "FileBytes.h"
+#include "ScoreBook.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SettingsText.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,13 +316,11 @@ void SettingsFileTest::everyUnitEncodesAsTheCodePageSays()
 
 void SettingsFileTest::firstRunWritesExactlyFourLines()
 {
-    zanto::SettingsStore store(FilePath());
-    Settings settings;
-    QCOMPARE(store.Load(settings), LoadResult::Missing);
-    zanto::StoreGameSettings(settings, settings.ReadInteger("P1Align", 3),
-                             settings.ReadInteger("FieldCount", 5),
-                             settings.ReadInteger("Deep", 10), settings.ReadInteger("Speed", 1000));
-    QVERIFY(store.Save(settings));
+    zanto::ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Missing);
+    const Settings& settings = book.List();
+    QVERIFY(book.Save({settings.ReadInteger("P1Align", 3), settings.ReadInteger("FieldCount", 5),
+                       settings.ReadInteger("Deep", 10), settings.ReadInteger("Speed", 1000)}));
     QCOMPARE(ReadBytes(FilePath()), QByteArray("P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n"));
 }
 
@@ -367,12 +367,10 @@ void SettingsFileTest::keepsForeignLinesAndKeyPlaces()
 {
     QVERIFY(WriteBytes(FilePath(), "; Kommentar\r\nfieldcount=9\r\nslScore1=50\r\n"
                                    "FieldCount = 7\r\nUnknown=x\r\n"));
-    zanto::SettingsStore store(FilePath());
-    Settings settings;
-    QCOMPARE(store.Load(settings), LoadResult::Loaded);
-    QCOMPARE(settings.ReadInteger("FieldCount", 5), 9);
-    zanto::StoreGameSettings(settings, 3, 9, 10, 1000);
-    QVERIFY(store.Save(settings));
+    zanto::ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    QCOMPARE(book.List().ReadInteger("FieldCount", 5), 9);
+    QVERIFY(book.Save({3, 9, 10, 1000}));
     QCOMPARE(ReadBytes(FilePath()),
              QByteArray("; Kommentar\r\nFieldCount=9\r\nslScore1=50\r\nFieldCount = 7\r\n"
                         "Unknown=x\r\nP1Align=3\r\nDeep=10\r\nSpeed=1000\r\n"));
@@ -413,12 +411,10 @@ void SettingsFileTest::directoryInPlaceOfFileIsUnreadableAndKept()
     QVERIFY(QDir(dir_->path()).mkdir("zanto3d.ini"));
     QVERIFY(WriteBytes(FilePath("zanto3d.ini/inside"), "x"));
 
-    zanto::SettingsStore store(FilePath());
-    Settings settings;
-    QCOMPARE(store.Load(settings), LoadResult::Unreadable);
-    QVERIFY(settings.Lines().isEmpty());
-    zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-    QVERIFY(!store.Save(settings));
+    zanto::ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Unreadable);
+    QVERIFY(book.List().Lines().isEmpty());
+    QVERIFY(!book.Save({3, 5, 10, 1000}));
     QVERIFY(QFileInfo(FilePath()).isDir());
     QCOMPARE(ReadBytes(FilePath("zanto3d.ini/inside")), QByteArray("x"));
 }
@@ -457,12 +453,12 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
             QSKIP("cannot act as an ordinary user");
         QVERIFY(QFileInfo::exists(FilePath()));
 
-        zanto::SettingsStore store(FilePath());
-        Settings settings;
-        loaded = store.Load(settings);
-        linesSeen = settings.Lines();
+        zanto::ScoreBook book(FilePath());
+        loaded = book.Load();
+        linesSeen = book.List().Lines();
+        saved = book.Save({3, 5, 10, 1000});
+        Settings settings = book.List();
         zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-        saved = store.Save(settings);
         // The same save without the store's check would have replaced the twin file.
         if (writable)
             twinReplaced = zanto::SaveSettingsFile(settings, FilePath("twin.ini"));
@@ -479,10 +475,8 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
 
 void SettingsFileTest::saveRefusedBeforeLoad()
 {
-    zanto::SettingsStore store(FilePath());
-    Settings settings;
-    zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-    QVERIFY(!store.Save(settings));
+    zanto::ScoreBook book(FilePath());
+    QVERIFY(!book.Save({3, 5, 10, 1000}));
     QVERIFY(!QFileInfo::exists(FilePath()));
 }
 
@@ -509,11 +503,9 @@ void SettingsFileTest::saveUnderRegularFileFailsSilently()
     QVERIFY(WriteBytes(FilePath("notadir"), "keep"));
     const QString fileName = FilePath("notadir/zanto3d.ini");
 
-    zanto::SettingsStore store(fileName);
-    Settings settings;
-    QCOMPARE(store.Load(settings), LoadResult::Missing);
-    zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-    QVERIFY(!store.Save(settings));
+    zanto::ScoreBook book(fileName);
+    QCOMPARE(book.Load(), LoadResult::Missing);
+    QVERIFY(!book.Save({3, 5, 10, 1000}));
     QCOMPARE(ReadBytes(FilePath("notadir")), QByteArray("keep"));
 }
 

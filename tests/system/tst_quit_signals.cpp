@@ -80,9 +80,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QFile::decodeName(saved)));
     }
 
-    // A close that still hangs after the second signal ends the program, with the status of
-    // that signal; the second signal itself did not end it.
-    void hungCloseEndsAfterTheSecondSignal()
+    // A close that still hangs after a signal that came during it ends the program, with the
+    // status of that signal; the signal itself did not end it.
+    void hungCloseEndsAfterASignalDuringIt()
     {
         int alive[2];
         QVERIFY(::pipe(alive) == 0);
@@ -90,13 +90,16 @@ private Q_SLOTS:
         QVERIFY(child >= 0);
         if (child == 0) {
             ::close(alive[0]);
-            // The close never gets to run here: the child stays out of the event loop, as a
-            // close that hangs would.
-            QuitSignals signals([] {}, nullptr, 1);
+            QuitSignals signals(
+                [&] {
+                    ::raise(SIGINT);
+                    [[maybe_unused]] const ssize_t written = ::write(alive[1], "a", 1);
+                    ::sleep(60); // a close that hangs
+                },
+                nullptr, 1);
             ::raise(SIGTERM);
-            ::raise(SIGINT);
-            [[maybe_unused]] const ssize_t written = ::write(alive[1], "a", 1);
-            ::sleep(60);
+            for (int i = 0; i < 500; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             _exit(0);
         }
         ::close(alive[1]);
@@ -109,29 +112,68 @@ private Q_SLOTS:
         QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(SIGINT));
     }
 
-    void thirdSignalEndsTheProgramAtOnce_data()
+    void secondSignalDuringTheCloseEndsTheProgramAtOnce_data()
     {
         QTest::addColumn<int>("third");
         QTest::newRow("TERM") << SIGTERM;
         QTest::newRow("HUP") << SIGHUP;
     }
 
-    void thirdSignalEndsTheProgramAtOnce()
+    void secondSignalDuringTheCloseEndsTheProgramAtOnce()
     {
         QFETCH(int, third);
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            QuitSignals signals([] {}, nullptr, 60);
+            QuitSignals signals(
+                [third] {
+                    ::raise(SIGINT);
+                    ::raise(third);
+                    _exit(0); // only reached if the last signal was ignored
+                },
+                nullptr, 60);
             ::raise(SIGTERM);
-            ::raise(SIGINT);
-            ::raise(third);
-            _exit(0); // only reached if the third signal was ignored
+            for (int i = 0; i < 500; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            _exit(2);
         }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(third));
+    }
+
+    // Signals that arrive before the close has begun (a service manager's TERM, the session's
+    // HUP, an impatient Ctrl+C, all at once) ask for one close, and that close saves.
+    void burstBeforeTheCloseCountsAsOne()
+    {
+        QTemporaryDir dir;
+        const QByteArray saved = QFile::encodeName(dir.filePath(QStringLiteral("saved")));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            int closes = 0;
+            bool done = false;
+            QuitSignals signals(
+                [&] {
+                    ++closes;
+                    ::usleep(200 * 1000);
+                    const int fd = ::open(saved.constData(), O_WRONLY | O_CREAT, 0600);
+                    done = fd >= 0 && ::close(fd) == 0;
+                },
+                nullptr, 60);
+            ::raise(SIGTERM);
+            ::raise(SIGHUP);
+            ::raise(SIGINT);
+            for (int i = 0; i < 100; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            _exit(done && closes == 1 ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(QFile::exists(QFile::decodeName(saved)));
     }
 
     void openDialogClosesBeforeTheWindow()

@@ -3,8 +3,12 @@
 #include "FileBytes.h"
 #include "HighScores.h"
 #include "RunChanges.h"
+#include "ScoreBook.h"
+#include "ScoreBookTestAccess.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SettingsFileTestSeam.h"
+#include "SettingsText.h"
 #include "SettingsLocation.h"
 
 #include <QDir>
@@ -28,7 +32,7 @@
 
 using zanto::LoadResult;
 using zanto::Settings;
-using zanto::SettingsStore;
+using zanto::ScoreBook;
 
 using zanto::test::ReadBytes;
 using zanto::test::WriteBytes;
@@ -125,49 +129,43 @@ private:
     QString name_;
 };
 
-// One copy of the game on the file: loads at start, makes an entry, saves at the end.
+// One copy of the game on the file: loads at start, makes entries, saves at the end.
 struct GameCopy {
-    explicit GameCopy(const QString& fileName) : Store(fileName) {}
+    explicit GameCopy(const QString& fileName) : Book(fileName) {}
 
-    SettingsStore Store;
-    Settings List;
-    zanto::RunChanges Changes;
-    int32_t NewRank = -1;
+    ScoreBook Book;
 
     LoadResult Start()
     {
-        const LoadResult result = Store.Load(List);
-        Changes.Started(List, Current());
+        const LoadResult result = Book.Load();
+        Book.Started(Current());
         return result;
     }
     zanto::GameSettings Current() const
     {
-        return {List.ReadInteger(QStringLiteral("P1Align"), 3), List.ReadInteger(QStringLiteral("FieldCount"), 5),
-                List.ReadInteger(QStringLiteral("Deep"), 10), List.ReadInteger(QStringLiteral("Speed"), 1000)};
+        const Settings& list = Book.List();
+        return {list.ReadInteger(QStringLiteral("P1Align"), 3), list.ReadInteger(QStringLiteral("FieldCount"), 5),
+                list.ReadInteger(QStringLiteral("Deep"), 10), list.ReadInteger(QStringLiteral("Speed"), 1000)};
     }
+    const Settings& List() const { return Book.List(); }
+    int32_t NewRank() const { return Book.NewRank(); }
     void Play(int32_t score, const QString& name)
     {
         FixedPrompt prompt(name);
         const zanto::GameResult result{score, 2, QStringLiteral("00:03:00")};
-        Changes.EnterHighScore(List, result, prompt, NewRank);
+        Book.Enter(result, prompt);
     }
-    void Clear()
-    {
-        zanto::ClearHighScores(List, NewRank);
-        Changes.Cleared();
-    }
-    // What the window does before it saves.
-    void Finish(zanto::GameSettings settings)
-    {
-        zanto::StoreGameSettings(List, settings.P1Align, settings.FieldCount, settings.Deep, settings.Speed);
-        Changes.Ending(settings);
-    }
-    bool Close(zanto::GameSettings settings)
-    {
-        Finish(settings);
-        return Store.Save(List, Changes, NewRank);
-    }
+    void Clear() { Book.Clear(); }
+    bool Close(zanto::GameSettings settings) { return Book.Save(settings); }
     bool Close() { return Close(Current()); }
+};
+
+// The write seam for one test, put back whatever happens.
+struct WriteCallFor {
+    explicit WriteCallFor(zanto::test::WriteCall write) { zanto::test::SetWriteCall(write); }
+    ~WriteCallFor() { zanto::test::SetWriteCall(nullptr); }
+    WriteCallFor(const WriteCallFor&) = delete;
+    WriteCallFor& operator=(const WriteCallFor&) = delete;
 };
 
 Settings ListOf(const QString& fileName)
@@ -226,14 +224,12 @@ private Q_SLOTS:
         Settings bigger = BigList(400);
         diskRoom = room >= 0 ? room : zanto::SettingsBytes(bigger).size() - 1;
 
-        SettingsStore store(Path("zanto3d.ini"));
-        Settings loaded;
-        QCOMPARE(store.Load(loaded), LoadResult::Loaded);
-        store.SetWriteCall(zeroCount ? WriteNothing : WriteToFullDisk);
+        ScoreBook book(Path("zanto3d.ini"));
+        QCOMPARE(book.Load(), LoadResult::Loaded);
+        zanto::ScoreBookTestAccess::List(book) = bigger;
+        const WriteCallFor disk(zeroCount ? WriteNothing : WriteToFullDisk);
         StderrCapture errors;
-        zanto::RunChanges none;
-        int32_t newRank = -1;
-        QVERIFY(!store.Save(bigger, none, newRank));
+        QVERIFY(!book.Save({3, 5, 10, 1000}));
         QVERIFY2(errors.Text().contains("nicht gespeichert"), "the failure is reported");
         QCOMPARE(ReadBytes(Path("zanto3d.ini")), old);
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
@@ -344,7 +340,7 @@ private Q_SLOTS:
 
         GameCopy game(Path("config/zanto3d.ini"));
         QCOMPARE(game.Start(), LoadResult::Loaded);
-        QCOMPARE(game.List.ReadInteger(QStringLiteral("Deep"), 10), 12);
+        QCOMPARE(game.List().ReadInteger(QStringLiteral("Deep"), 10), 12);
         game.Play(1000, QStringLiteral("Bert"));
         QVERIFY(game.Close());
         QVERIFY(QFileInfo(Path("config/zanto3d.ini")).isSymLink());
@@ -410,21 +406,17 @@ private Q_SLOTS:
             QVERIFY(::truncate(Native(fileName).constData(), zanto::MaxSettingsFileSize + 1) == 0);
         }
 
-        SettingsStore store(fileName);
-        Settings settings;
+        ScoreBook book(fileName);
         // Run aside, so that a load that blocks fails the test instead of hanging it.
-        auto loading = std::async(std::launch::async, [&] { return store.Load(settings); });
+        auto loading = std::async(std::launch::async, [&] { return book.Load(); });
         if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             // A FIFO opened for both ends lets the blocked open return and read an end.
             ::close(::open(Native(fileName).constData(), O_RDWR | O_NONBLOCK));
             QFAIL("the load blocked");
         }
         QCOMPARE(loading.get(), LoadResult::Unreadable);
-        QVERIFY(settings.Lines().isEmpty());
-        zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
-        zanto::RunChanges none;
-        int32_t newRank = -1;
-        QVERIFY(!store.Save(settings, none, newRank));
+        QVERIFY(book.List().Lines().isEmpty());
+        QVERIFY(!book.Save({3, 5, 10, 1000}));
 
         struct stat after = {};
         QVERIFY(::lstat(Native(fileName).constData(), &after) == 0);
@@ -574,8 +566,8 @@ private Q_SLOTS:
         QVERIFY(first.Close());
         QVERIFY(first.Close()); // nothing new: the file stays as it is
         QCOMPARE(Names(fileName), (QStringList{"Zweite:700", "Vierhundert:400", "Dritte:100"}));
-        QCOMPARE(first.List.Lines(), ListOf(fileName).Lines());
-        QCOMPARE(first.NewRank, 3);
+        QCOMPARE(first.List().Lines(), ListOf(fileName).Lines());
+        QCOMPARE(first.NewRank(), 3);
     }
 
     // After a save merged with another copy's, the list is what was written and the new
@@ -599,16 +591,16 @@ private Q_SLOTS:
         QCOMPARE(first.Start(), LoadResult::Missing);
         QCOMPARE(second.Start(), LoadResult::Missing);
         first.Play(500, QStringLiteral("Erste"));
-        QCOMPARE(first.NewRank, 1);
+        QCOMPARE(first.NewRank(), 1);
         for (int i = 0; i < otherEntries; ++i)
             second.Play(600 + i, QStringLiteral("Andere%1").arg(i));
         QVERIFY(second.Close());
 
         QVERIFY(first.Close());
-        QCOMPARE(first.NewRank, rank);
+        QCOMPARE(first.NewRank(), rank);
         if (rank > 0)
-            QCOMPARE(first.List.ReadString(zanto::NameKey(rank)), QStringLiteral("Erste"));
-        QCOMPARE(first.List.Lines(), ListOf(fileName).Lines());
+            QCOMPARE(first.List().ReadString(zanto::NameKey(rank)), QStringLiteral("Erste"));
+        QCOMPARE(first.List().Lines(), ListOf(fileName).Lines());
         const QByteArray merged = ReadBytes(fileName);
         // The list in memory is the merged one: the next save, finding the file as it left
         // it, writes the same table again rather than the run's own.
@@ -637,8 +629,10 @@ private Q_SLOTS:
         QCOMPARE(ListOf(fileName).ReadString(QStringLiteral("FieldCount")), QStringLiteral("11"));
     }
 
-    // A single copy's save writes exactly what writing its list as it stands writes, and the
-    // changes applied to the file as loaded make that same list.
+    // A single copy's save writes exactly the bytes the plain operations write for the same
+    // run: load, the entries, the clearing, the settings put in, the whole list written. And
+    // the changes the book recorded, applied to the file as loaded, make that same list, as a
+    // save after another copy's relies on.
     void singleCopyWritesTheBytesOfItsList()
     {
         const QByteArray start("; Kommentar\r\nfieldcount=7\r\nslScore1=900\r\nslName1=Anna\r\n"
@@ -647,33 +641,39 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(fileName, start));
         GameCopy game(fileName);
         QCOMPARE(game.Start(), LoadResult::Loaded);
-        game.Play(950, QStringLiteral("Erika"));
+        Settings plain;
+        QCOMPARE(zanto::LoadSettingsFile(plain, fileName), LoadResult::Loaded);
+        const auto play = [&](int32_t score, const QString& name) {
+            game.Play(score, name);
+            FixedPrompt prompt(name);
+            int32_t rank = -1;
+            zanto::EnterHighScore(plain, {score, 2, QStringLiteral("00:03:00")}, prompt, rank);
+        };
+        const auto check = [&](const QByteArray& before, const zanto::GameSettings& end) {
+            zanto::RunChanges changes = zanto::ScoreBookTestAccess::Changes(game.Book);
+            changes.Ending(end);
+            Settings replayed;
+            zanto::ParseSettings(replayed, before);
+            changes.ApplyTo(replayed);
+            QVERIFY(game.Close(end));
+            zanto::StoreGameSettings(plain, end.P1Align, end.FieldCount, end.Deep, end.Speed);
+            const QString oldPath = Path("old.ini");
+            QVERIFY(zanto::SaveSettingsFile(plain, oldPath));
+            QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
+            QCOMPARE(replayed.Lines(), game.List().Lines());
+        };
+        play(950, QStringLiteral("Erika"));
         game.Clear();
-        game.Play(30, QString());
-        game.Play(20, QStringLiteral("Zé"));
-        const zanto::GameSettings end{1, 11, 20, 300};
-        game.Finish(end);
-        Settings old;
-        zanto::ParseSettings(old, start);
-        game.Changes.ApplyTo(old);
-        QCOMPARE(old.Lines(), game.List.Lines());
-        QVERIFY(game.Store.Save(game.List, game.Changes, game.NewRank));
-
-        const QString oldPath = Path("old.ini");
-        QVERIFY(zanto::SaveSettingsFile(game.List, oldPath));
-        QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
+        int32_t none = -1;
+        zanto::ClearHighScores(plain, none);
+        play(30, QString());
+        play(20, QStringLiteral("Zé"));
+        check(start, {1, 11, 20, 300});
 
         // That save was a checkpoint: the close after one more game does the same from there.
         const QByteArray checkpoint = ReadBytes(fileName);
-        game.Play(25, QStringLiteral("Nach dem Sichern"));
-        game.Finish({2, 11, 20, 300});
-        Settings saved;
-        zanto::ParseSettings(saved, checkpoint);
-        game.Changes.ApplyTo(saved);
-        QCOMPARE(saved.Lines(), game.List.Lines());
-        QVERIFY(game.Store.Save(game.List, game.Changes, game.NewRank));
-        QVERIFY(zanto::SaveSettingsFile(game.List, oldPath));
-        QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
+        play(25, QStringLiteral("Nach dem Sichern"));
+        check(checkpoint, {2, 11, 20, 300});
     }
 
     // The lock of a copy that died holding it does not stop the next save.

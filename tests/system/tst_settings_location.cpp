@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "ScoreBook.h"
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
 

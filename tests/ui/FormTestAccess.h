@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScoreBookTestAccess.h"
 #include "Zantofrm3.h"
 
 #include <QTimer>
@@ -10,7 +11,7 @@ struct zanto::TForm2::TestAccess {
     static QTimer* Timer1(TForm2& form) { return form.Timer1; }
     static GameState& State(TForm2& form) { return form.state_; }
     static GameRules& Rules(TForm2& form) { return form.rules_; }
-    static Settings& SettingsList(TForm2& form) { return *form.settings_; }
+    static Settings& SettingsList(TForm2& form) { return ScoreBookTestAccess::List(*form.book_); }
     static const ControlPanelParts& PanelParts(const TForm2& form) { return form.panelParts_; }
     static const PitRenderer* Renderer(const TForm2& form) { return form.renderer_.get(); }
     // The name prompt after a game, in place of the window's own dialog.

@@ -21,6 +21,8 @@ constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGINT, SIGHUP};
 
 // A signal handler may only touch these: the write end of the pipe and plain flags.
 int signalPipe[2] = {-1, -1};
+// Set once the close has been asked for; only the signals after that are counted.
+volatile std::sig_atomic_t closeStarted = 0;
 volatile std::sig_atomic_t signalsSeen = 0;
 volatile std::sig_atomic_t hungCloseStatus = 0;
 unsigned hungCloseSeconds = QuitSignals::DefaultHungCloseSeconds;
@@ -32,19 +34,21 @@ extern "C" void OnHungClose(int)
 
 extern "C" void OnQuitSignal(int signalNumber)
 {
-    const std::sig_atomic_t seen = signalsSeen + 1;
-    signalsSeen = seen;
-    if (seen >= 3)
-        _exit(QuitSignals::ForcedExitStatus(signalNumber));
-    if (seen == 2) {
-        // The save of the first close is probably under way: it gets its time.
-        hungCloseStatus = QuitSignals::ForcedExitStatus(signalNumber);
-        ::alarm(hungCloseSeconds);
+    if (closeStarted == 0) {
+        // A burst that arrives before the event loop has seen the first (a service manager's
+        // TERM and a session's HUP together) asks for the one close.
+        const char byte = static_cast<char>(signalNumber);
+        // Nothing useful can be done about a failed write inside a handler.
+        [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
         return;
     }
-    const char byte = static_cast<char>(signalNumber);
-    // Nothing useful can be done about a failed write inside a handler.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    const std::sig_atomic_t seen = signalsSeen + 1;
+    signalsSeen = seen;
+    if (seen >= 2)
+        _exit(QuitSignals::ForcedExitStatus(signalNumber));
+    // The save of the close is probably under way: it gets its time.
+    hungCloseStatus = QuitSignals::ForcedExitStatus(signalNumber);
+    ::alarm(hungCloseSeconds);
 }
 
 } // namespace
@@ -58,6 +62,7 @@ QuitSignals::QuitSignals(std::function<void()> closeRequested, QObject* parent, 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         throw std::runtime_error("QuitSignals: socketpair failed");
     signalsSeen = 0;
+    closeStarted = 0;
     hungCloseSeconds = hungClose > 0 ? hungClose : 1;
 
     notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
@@ -87,13 +92,20 @@ QuitSignals::~QuitSignals()
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
     signalsSeen = 0;
+    closeStarted = 0;
 }
 
 void QuitSignals::ReadSignal()
 {
-    char byte = 0;
-    if (::read(signalPipe[0], &byte, 1) != 1)
+    // All that the burst wrote, and one close for it.
+    char bytes[64];
+    if (::recv(signalPipe[0], bytes, sizeof bytes, MSG_DONTWAIT) <= 0)
         return;
+    while (::recv(signalPipe[0], bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+    }
+    if (closeStarted != 0)
+        return;
+    closeStarted = 1;
     if (closeRequested_)
         closeRequested_();
 }

@@ -11,10 +11,11 @@ class QWidget;
 namespace zanto {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a normal close of the main window, so the settings
-// and the high-score table are written as after "&Beenden". A second signal while that close
-// is under way lets the save finish: only a close that still hangs hungCloseSeconds later,
-// or a third signal, ends the program at once, so whatever holds up the close cannot keep it
-// alive, while an impatient second Ctrl+C or a service manager's repeated TERM loses nothing.
+// and the high-score table are written as after "&Beenden". Signals that arrive before that
+// close has started count as one. A signal while the close is under way lets the save
+// finish: only a close that still hangs hungCloseSeconds later, or one more signal, ends the
+// program at once, so whatever holds up the close cannot keep it alive, while an impatient
+// second Ctrl+C or a service manager's repeated TERM loses nothing.
 class QuitSignals final : public QObject {
     Q_OBJECT
 
@@ -28,8 +29,8 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
-    // The exit status a third signal, or a hung close after a second one, ends the program
-    // with: 128 plus the number of the last signal.
+    // The exit status a second signal during the close, or a close still hung after the
+    // first, ends the program with: 128 plus the number of the last signal.
     static int ForcedExitStatus(int signalNumber) { return 128 + signalNumber; }
 
 private:
