@@ -181,12 +181,12 @@ private:
             rules_.HardDrop();
         else
             throw std::logic_error("no such key " + key);
-        if (measure.empty())
+        if (measure.empty()) {
             pending_.push_back(key);
-        else {
-            Flush();
-            std::printf("key %s %s\n", key.c_str(), measure.c_str());
+            return;
         }
+        Flush();
+        std::printf("key %s %s\n", key.c_str(), measure.c_str());
     }
 
     // The keys so far that nobody measures go in one batch.
