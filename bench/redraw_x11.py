@@ -11,6 +11,7 @@ the first WARMUP rounds of each phase are played but not counted."""
 
 import ctypes
 import ctypes.util
+import os
 import statistics
 import subprocess
 import sys
@@ -181,6 +182,7 @@ class Copy:
                 sys.exit(f"{self.name}: no pit in the window")
             # The walls' colour starts a pixel or two inside the square's edge.
             side = last_x - first_x + 1 + 2
+            print(f"{self.name}: window {width} x {height}, square about {side} px", file=sys.stderr)
             if abs(side - SQUARE) <= self.ratio:
                 return width, height
             width, height = width + SQUARE - side, height + SQUARE - side
@@ -192,6 +194,7 @@ class Copy:
         first_x, _, first_y, _ = self.walls(data, line, width, height)
         if first_y is None:
             return None
+        shown = []
         for side, crc, wall_x, wall_y in expected:
             left, top = first_x - wall_x, first_y - wall_y
             if left < 0 or top < 0 or left + side > width or top + side > height:
@@ -200,6 +203,16 @@ class Copy:
                                for y in range(side))
             if zlib.crc32(picture) == crc:
                 return side
+            shown.append((side, crc, picture))
+        # To look at what the window showed instead: DUMP=FOLDER, next to the planned pictures
+        # removal_plan writes with REMOVAL_PLAN_PICTURES.
+        for side, crc, picture in shown if os.environ.get("DUMP") else []:
+            name = f"{os.environ['DUMP']}/{os.path.basename(self.name)}-{crc:08x}.ppm"
+            with open(name, "wb") as out:
+                out.write(f"P6 {side} {side} 255\n".encode())
+                rgb = bytearray(side * side * 3)
+                rgb[0::3], rgb[1::3], rgb[2::3] = picture[2::4], picture[1::4], picture[0::4]
+                out.write(rgb)
         return None
 
 

@@ -18,7 +18,8 @@
 #   env BASELINE (a commit: its program is built from an archive of it in /tmp, kept for the
 #   next run, and measured as the last program), ROUNDS (counted rounds per window, default 5),
 #   WARMUP (default 1), TOOLS (the folder with frame_copy and removal_plan, default: bench/
-#   beside the first program)
+#   beside the first program), DUMP (a folder: where a picture after a removal is not the
+#   planned one, both go there)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/xvfb_session.sh"
@@ -68,6 +69,7 @@ for spec in "$@"; do
   esac
   scales+="${scales:+,}$cell@$ratio,38@$ratio"
 done
+[ -z "${DUMP:-}" ] || export REMOVAL_PLAN_PICTURES=$DUMP
 "$tools/removal_plan" $(( 2 * (rounds + warmup) )) "$scales" > "$work/plan"
 
 copies=()

@@ -7,7 +7,8 @@
 // Run by hand: removal_plan ROUNDS CELL[@RATIO][,CELL[@RATIO]...]. Prints one step per line;
 // after each removal, for each cell size (in logical pixels, at that pixel ratio, 1 if not
 // given), the checksum of the picture the program must then show and where its first wall
-// pixels are, so that the script can find the picture in the window and check it.
+// pixels are, so that the script can find the picture in the window and check it. With
+// REMOVAL_PLAN_PICTURES=FOLDER, those pictures go there too, as CHECKSUM.png.
 
 #include "Clock.h"
 #include "GameHost.h"
@@ -384,6 +385,12 @@ private:
             crc = Crc32(crc, frame.constScanLine(y), static_cast<std::size_t>(frame.width()) * 4);
         }
         std::printf("expect %d %08x %d %d\n", frame.width(), crc ^ 0xffffffffu, firstX, firstY);
+        // To look at a picture the program did not show: the planned ones, by checksum.
+        if (qEnvironmentVariableIsSet("REMOVAL_PLAN_PICTURES")) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/%08x.png", crc ^ 0xffffffffu);
+            frame.save(qEnvironmentVariable("REMOVAL_PLAN_PICTURES") + QLatin1String(name));
+        }
     }
 
     // The checksum of zlib's crc32, which the script computes over the window's pixels.
