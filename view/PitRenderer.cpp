@@ -2,7 +2,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace zanto {
@@ -71,8 +75,11 @@ void PitRenderer::RedrawPit()
     }
     table_.Update(PitShape::Of(state_));
 
-    // What of the frame differs from the one shown last, in its own pixels.
+    // What of the frame differs from the one shown last, in its own pixels, and the parts of
+    // the frame to take from the stack picture again: where the stack changed and where the
+    // old outline was.
     QRect changed;
+    std::vector<QRect> restore;
     bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
     if (!state_.StackValid) {
         if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_)) {
@@ -80,6 +87,7 @@ void PitRenderer::RedrawPit()
             wholeFrame = true;
         } else {
             changed = UpdateStack();
+            restore.push_back(changed);
         }
         stackCells_ = state_.Pit;
         state_.StackValid = true;
@@ -92,15 +100,18 @@ void PitRenderer::RedrawPit()
         changed = frameBitmap_.rect();
         ++wholeFrames_;
     } else if (frameCells_ != state_.PieceOverlay || frameLayer_ != state_.PieceLayer) {
-        changed |= PieceBounds(frameCells_, frameLayer_);
+        OutlineParts(frameCells_, frameLayer_, restore);
+        for (const QRect& part : restore)
+            changed |= part;
         changed |= PieceBounds(state_.PieceOverlay, state_.PieceLayer);
         changed &= frameBitmap_.rect();
     }
-    // The old outline lies inside the changed rectangle, and so does every pixel of the new
-    // one: the stack restored there and the outline drawn whole make the frame a full one.
+    // Every pixel of the old outline lies in a part restored, and the new one is drawn whole:
+    // that makes the frame a full one.
     if (!changed.isEmpty()) {
         if (!wholeFrame)
-            CopyRect(frameBitmap_, stackBitmap_, changed);
+            for (const QRect& part : restore)
+                CopyRect(frameBitmap_, stackBitmap_, part);
         QPainter canvas(&frameBitmap_);
         PrepareCanvas(canvas);
         canvas.setBrush(Qt::NoBrush);
@@ -297,6 +308,60 @@ void PitRenderer::PaintOutlineCube(QPainter& canvas, QImage& bitmap, const CellL
 QRect PitRenderer::CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const
 {
     return table_.CubeBounds(x, y, layer, margin, devicePixelRatio_);
+}
+
+// The screen pixels the piece's outline of each face may touch: a band along each edge of
+// the near face, wide enough for the 3-pixel pen and its round caps, and the box of each side
+// face shown.
+void PitRenderer::OutlineParts(const CellLayer& cells, int32_t layer, std::vector<QRect>& parts) const
+{
+    if (layer < 0 || layer > table_.Deep())
+        return;
+    const qreal ratio = devicePixelRatio_;
+    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
+    constexpr qreal margin = 2;
+    const auto box = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
+        const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
+        parts.push_back(QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom))) & frameBitmap_.rect());
+    };
+    const PitShape shape = PitShape::Of(state_);
+    const int32_t n = state_.FieldCount;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y) {
+            if (cells[x][y] == 0)
+                continue;
+            const CubePixels corners = table_.Cube(x, y, layer);
+            // DrawRectangle's lines lie on the columns x1 and x2 - 1, the rows y1 and y2 - 1.
+            const int32_t x1 = corners[4].x();
+            const int32_t y1 = corners[4].y();
+            const int32_t x2 = corners[1].x() - 1;
+            const int32_t y2 = corners[1].y() - 1;
+            box(x1, y1, x2, y1);
+            box(x1, y2, x2, y2);
+            box(x1, y1, x1, y2);
+            box(x2, y1, x2, y2);
+            const SideFaces faces = ShownSideFaces(shape, cells, x, y, layer);
+            const auto side = [&](std::initializer_list<int> order) {
+                int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+                for (const int corner : order) {
+                    const QPoint& point = corners.at(static_cast<std::size_t>(corner));
+                    left = std::min(left, point.x());
+                    right = std::max(right, point.x());
+                    top = std::min(top, point.y());
+                    bottom = std::max(bottom, point.y());
+                }
+                box(left, top, right, bottom);
+            };
+            if (faces.HighX)
+                side({1, 2, 6, 5});
+            if (faces.LowX)
+                side({0, 3, 7, 4});
+            if (faces.HighY)
+                side({0, 3, 2, 1});
+            if (faces.LowY)
+                side({7, 4, 5, 6});
+        }
 }
 
 QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const

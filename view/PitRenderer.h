@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <vector>
+
 
 class QPainter;
 
@@ -84,6 +86,7 @@ private:
                           int32_t layer);
     QRect CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin) const;
     QRect PieceBounds(const CellLayer& cells, int32_t layer) const;
+    void OutlineParts(const CellLayer& cells, int32_t layer, std::vector<QRect>& parts) const;
 
     GameState& state_;
     FrameTarget& target_;

@@ -308,31 +308,57 @@ bool JointsCovered(const CornerTable& table, const PitGrid& pit, int32_t block, 
     return true;
 }
 
+// Whether a hole at a corner of the faces of the block x0 .. x1, y0 .. y1 of the layer, where
+// four of them meet, may lie in the bounds. Only at ratios other than 1 and 2, where nothing
+// but rule 4 tells where the holes are.
+bool JointNear(const CornerTable& table, int32_t depth, qreal ratio, QRect bounds, std::array<int32_t, 4> cells)
+{
+    const auto [x0, x1, y0, y1] = cells;
+    for (int32_t i = x0 + 1; i <= x1; ++i)
+        for (int32_t j = y0 + 1; j <= y1; ++j) {
+            const int32_t column = FaceEdge(ratio, table.Projected(i, depth));
+            const int32_t row = FaceEdge(ratio, table.Projected(j, depth));
+            const QRect holes(QPoint(column - HoleReach, row - HoleReach), QPoint(column + HoleReach - 1, row + HoleReach - 1));
+            if (holes.intersects(bounds))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
-// By rule 1 a near face, with its outline, covers its rectangle, and neighbouring near faces
-// of a layer meet without a gap. A cube whose pixels all lie inside the near faces of a block
-// of occupied cells in a nearer layer, which are painted after it, is painted over entirely.
-// The inside is taken two screen pixels smaller all round to be safe. Whether a face that
-// paints over it is itself left out does not matter: a cube is left out only when each of its
-// pixels is painted again later still, so its last paint stays.
+// By rules 1 and 4 a near face, with its outline, covers its rectangle's screen pixels but for
+// the holes at its corners, and neighbouring near faces of a layer meet without a gap. A cube
+// whose pixels all lie inside the near faces of a block of occupied cells in a nearer layer,
+// which are painted after it, is painted over entirely. The inside is taken two screen pixels
+// smaller all round, which leaves out the holes at the block's outer corners; those where
+// four faces meet must be painted by a face of another layer, or lie outside the cube. Whether
+// a face that paints over it is itself left out does not matter: a cube is left out only when
+// each of its pixels is painted again later still, so its last paint stays.
 bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32_t x, int32_t y, int32_t layer,
                              qreal ratio)
 {
-    if (ratio != 1.0 && ratio != 2.0)
+    if (WholePixelPeriod(ratio) == 0)
         return false;
+    const bool whole = ratio == 1.0 || ratio == 2.0;
     const int32_t n = table.FieldCount();
     const QRect bounds = table.CubeBounds(x, y, layer, 1, ratio);
-    const auto scale = static_cast<int32_t>(ratio);
+    const auto edge = [&](int32_t boundary, int32_t depth) { return FaceEdge(ratio, table.Projected(boundary, depth)); };
     // The cells i0 .. i1 of a layer whose near faces' inside spans low .. high on one axis.
     const auto span = [&](int32_t depth, int32_t low, int32_t high, int32_t& i0, int32_t& i1) {
         i0 = -1;
-        for (int32_t i = 0; i < n && scale * table.Projected(i, depth) + 2 <= low; ++i)
+        for (int32_t i = 0; i < n && edge(i, depth) + 2 <= low; ++i)
             i0 = i;
         i1 = -1;
-        for (int32_t i = n - 1; i >= 0 && scale * table.Projected(i + 1, depth) - 3 >= high; --i)
+        for (int32_t i = n - 1; i >= 0 && edge(i + 1, depth) - 3 >= high; --i)
             i1 = i;
-        return i0 >= 0 && i1 >= i0;
+        if (i0 < 0 || i1 < i0)
+            return false;
+        // Rule 4 is known for faces of two logical pixels and more.
+        for (int32_t i = i0; i <= i1 && !whole; ++i)
+            if (table.Projected(i + 1, depth) - table.Projected(i, depth) < 2)
+                return false;
+        return true;
     };
     for (int32_t nearer = 0; nearer < layer; ++nearer) {
         int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -342,8 +368,12 @@ bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32
         for (int32_t i = x0; i <= x1 && full; ++i)
             for (int32_t j = y0; j <= y1 && full; ++j)
                 full = pit[nearer][i][j] != 0;
-        if (full && scale == 2 && x0 != x1 && y0 != y1)
-            full = JointsCovered(table, pit, nearer, layer, bounds, {x0, x1, y0, y1});
+        if (full && x0 != x1 && y0 != y1) {
+            if (ratio == 2.0)
+                full = JointsCovered(table, pit, nearer, layer, bounds, {x0, x1, y0, y1});
+            else if (!whole)
+                full = !JointNear(table, nearer, ratio, bounds, {x0, x1, y0, y1});
+        }
         if (full)
             return true;
     }

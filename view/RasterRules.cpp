@@ -20,6 +20,13 @@ int32_t StretchedFrom(int32_t size, int32_t period)
     return size < StretchBase + period ? size : StretchBase + (size - StretchBase) % period;
 }
 
+// The first screen pixel whose centre lies beyond the left edge of the outline pen's stroke,
+// which is ratio logical pixels wide around the shifted line.
+int32_t FaceEdge(qreal ratio, int32_t v)
+{
+    return static_cast<int32_t>(std::floor(ratio * v - 0.5)) + 1;
+}
+
 int32_t WholePixelPeriod(qreal ratio)
 {
     for (int32_t period = 1; period <= 4; ++period) {

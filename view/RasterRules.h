@@ -32,6 +32,13 @@ namespace zanto {
 constexpr int32_t StretchBase = 8;
 int32_t StretchedFrom(int32_t size, int32_t period);
 
+// Rule 4, the extent: at a ratio where rule 2 holds, a face of DrawRectangle from (x1, y1)
+// to (x2, y2) paints nothing outside the columns FaceEdge(x1) .. FaceEdge(x2) - 1 and the rows
+// FaceEdge(y1) .. FaceEdge(y2) - 1, and every pixel inside but for holes at its corners, which
+// lie within HoleReach pixels of a corner each way. So neighbouring faces meet without a gap.
+constexpr int32_t HoleReach = 2;
+int32_t FaceEdge(qreal ratio, int32_t v);
+
 struct FaceRaster {
     int32_t Scale = 0;       // screen pixels per logical pixel; 0 where rule 1 does not hold
     int32_t CornerInset = 0; // leftmost pixels the first and last row leave out

@@ -331,6 +331,8 @@ void PartialRedrawTest::fullRebuildOfDensePitsEqualsThePlainPainting_data()
     QTest::newRow("board 19, ratio 2, 777") << 19 << 20 << 2.0 << 777;
     QTest::newRow("board 4, ratio 2, 301") << 4 << 12 << 2.0 << 301;
     QTest::newRow("board 7, ratio 1.5, 455") << 7 << 9 << 1.5 << 455;
+    QTest::newRow("board 11, ratio 1.5, 560") << 11 << 20 << 1.5 << 560;
+    QTest::newRow("board 19, ratio 1.5, 777") << 19 << 20 << 1.5 << 777;
     QTest::newRow("board 3, ratio 2, 93") << 3 << 20 << 2.0 << 93;
 }
 

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void shapesMovedByThePeriodMoveByWholeScreenPixels();
     void largerFacesRepeatTheirMiddle_data();
     void largerFacesRepeatTheirMiddle();
+    void faceCoversItsExtentButForCornerHoles_data();
+    void faceCoversItsExtentButForCornerHoles();
 };
 
 void RasterRulesTest::faceCoversItsScreenPixels_data()
@@ -219,6 +221,47 @@ void RasterRulesTest::largerFacesRepeatTheirMiddle()
                                                  .arg(phase).arg(width).arg(height).arg(x).arg(y)));
                     }
             }
+}
+
+void RasterRulesTest::faceCoversItsExtentButForCornerHoles_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 1.25") << 1.25;
+    QTest::newRow("ratio 1.5") << 1.5;
+    QTest::newRow("ratio 2") << 2.0;
+    QTest::newRow("ratio 3") << 3.0;
+}
+
+// Rule 4: faces of every small size at every phase paint their extent and nothing beyond,
+// leaving out at most pixels near their corners.
+void RasterRulesTest::faceCoversItsExtentButForCornerHoles()
+{
+    QFETCH(qreal, ratio);
+    const int period = WholePixelPeriod(ratio);
+    for (int phaseX = 0; phaseX < period; ++phaseX)
+        for (int phaseY = 0; phaseY < period; ++phaseY)
+            for (int width = 2; width <= 13; ++width)
+                for (int height = 2; height <= 13; height += 1) {
+                    const int x1 = 8 + phaseX, y1 = 8 + phaseY, x2 = x1 + width, y2 = y1 + height;
+                    const QImage image = Painted(30, ratio, [&](QPainter& canvas, QPoint) {
+                        canvas.setPen(OutlinePen());
+                        canvas.setBrush(WallColor());
+                        DrawRectangle(canvas, {x1, y1}, {x2, y2});
+                    }, {});
+                    const int left = FaceEdge(ratio, x1), right = FaceEdge(ratio, x2);
+                    const int top = FaceEdge(ratio, y1), bottom = FaceEdge(ratio, y2);
+                    const auto nearCorner = [](int v, int low, int high) { return v < low + HoleReach || v >= high - HoleReach; };
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x) {
+                            const bool inside = x >= left && x < right && y >= top && y < bottom;
+                            const bool painted = image.pixel(x, y) != Background;
+                            const bool mayBeHole = nearCorner(x, left, right) && nearCorner(y, top, bottom);
+                            if (painted != inside && !(inside && mayBeHole))
+                                QFAIL(qPrintable(QStringLiteral("phase %1, %2, face %3 x %4: screen pixel %5, %6")
+                                                     .arg(phaseX).arg(phaseY).arg(width).arg(height).arg(x).arg(y)));
+                        }
+                }
 }
 
 QTEST_APPLESS_MAIN(RasterRulesTest)
