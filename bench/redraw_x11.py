@@ -5,7 +5,7 @@ the program and its X server together, and wall time until both are quiet again.
 take turns round by round, and each round also times one plain frame copy (frame_copy), so
 CPU comes out in frame copies of the same moment. Started by bench/redraw_x11.sh, which starts
 the servers and the programs and hands over their ids:
-  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID ...
+  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO ...
 PLAN holds two phases of rounds: the default window, then the window grown to a 2178 px square;
 the first WARMUP rounds of each phase are played but not counted."""
 
@@ -21,8 +21,8 @@ QUIET_NS = 60_000_000  # this long without CPU use by the program or its server:
 NOISE_NS = 20_000      # smaller steps of CPU time are not counted as activity
 POLL_S = 0.0005
 TIMEOUT_NS = 30_000_000_000
-LARGE_WINDOW = (2300, 2260)  # a square of 11 cells of 198 pixels
-GROW = 11                    # one pixel more for each of the 11 cells
+SQUARE = 2178               # 11 cells of 198 screen pixels
+LARGE_WINDOW = (2300, 2260)  # gives that square at ratio 1
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
@@ -67,7 +67,10 @@ class Copy:
     """One running program on its own X server."""
 
     def __init__(self, spec):
-        self.name, display, window, pid, server = spec.rsplit(":", 4)
+        self.name, display, window, pid, server, ratio = spec.rsplit(":", 5)
+        self.ratio = float(ratio)
+        # One logical pixel more for each of the 11 cells.
+        self.grow = -(-11 * int(self.ratio * 2) // 2)
         self.display = x11.XOpenDisplay(f":{display}".encode())
         if not self.display:
             sys.exit(f"cannot open display :{display}")
@@ -146,19 +149,47 @@ class Copy:
         x11.XFree(image)
         return data, line, width, height
 
-    # Whether the window shows the picture the plan expects, at one of its sizes.
-    def shows(self, expected):
-        data, line, width, height = self.pixels()
+    # The first and last column and row of the window that hold a wall's colour.
+    @staticmethod
+    def walls(data, line, width, height):
         wall = b"\xff\xff\x00\xff"
-        first_x, first_y = width, None
+        first_x, last_x, first_y, last_y = width, -1, None, None
         for y in range(height):
             row = data[y * line:y * line + width * 4]
             at = row.find(wall)
             while at != -1 and at % 4 != 0:
                 at = row.find(wall, at + 1)
-            if at != -1:
-                first_y = y if first_y is None else first_y
-                first_x = min(first_x, at // 4)
+            if at == -1:
+                continue
+            end = row.rfind(wall)
+            while end != -1 and end % 4 != 0:
+                end = row.rfind(wall, 0, end + 3)
+            first_y = y if first_y is None else first_y
+            last_y = y
+            first_x, last_x = min(first_x, at // 4), max(last_x, end // 4)
+        return first_x, last_x, first_y, last_y
+
+    # Sizes the window so that its square is SQUARE screen pixels, as near as the wall
+    # pixels tell; the check after the first removal tells exactly.
+    def fit_square(self):
+        width, height = LARGE_WINDOW
+        for _ in range(8):
+            self.resize(width, height)
+            self.settle()
+            first_x, last_x, first_y, _ = self.walls(*self.pixels())
+            if first_y is None:
+                sys.exit(f"{self.name}: no pit in the window")
+            # The walls' colour starts a pixel or two inside the square's edge.
+            side = last_x - first_x + 1 + 2
+            if abs(side - SQUARE) <= self.ratio:
+                return width, height
+            width, height = width + SQUARE - side, height + SQUARE - side
+        sys.exit(f"{self.name}: no window gives a square of {SQUARE} pixels")
+
+    # Whether the window shows the picture the plan expects, at one of its sizes.
+    def shows(self, expected):
+        data, line, width, height = self.pixels()
+        first_x, _, first_y, _ = self.walls(data, line, width, height)
         if first_y is None:
             return None
         for side, crc, wall_x, wall_y in expected:
@@ -201,7 +232,7 @@ def play(copy, steps, phase, counted, unit, window):
         elif kind == "expect":
             pass  # read with the removal before it
         elif kind == "resize":
-            width, height = window if step[1] == "back" else (window[0] + GROW, window[1] + GROW)
+            width, height = window if step[1] == "back" else (window[0] + copy.grow, window[1] + copy.grow)
             cpu, wall = copy.measure(lambda: copy.resize(width, height))
             if counted:
                 copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
@@ -224,10 +255,10 @@ def report(copies, phases, units):
     titles = {"newgame": "new game (F2)", "move": "move", "turn": "turn", "drop": "hard drop + landing",
               "removal": "layer removal", "resize": "resize step"}
     for number, copy in enumerate(copies, 1):
-        print(f"#{number}: {copy.name}")
+        print(f"#{number}: {copy.name}, ratio {copy.ratio:g}")
     for phase, title in phases:
         unit = statistics.median(units[phase]) / 1e6
-        print(f"\n{title}; unit: one plain frame copy of 2178 x 2178 pixels = {unit:.3f} ms CPU (median)")
+        print(f"\n{title}; unit: one plain frame copy of {SQUARE} x {SQUARE} pixels = {unit:.3f} ms CPU (median)")
         header = f"{'action':<20} {'n':>3}"
         for number, _ in enumerate(copies, 1):
             header += f" | #{number} CPU  wall ms"
@@ -264,22 +295,20 @@ def main():
     copies = [Copy(spec) for spec in sys.argv[4:]]
     rounds = read_plan(plan)
     half = len(rounds) // 2
-    phases = [("default", "default window"), ("large", "window with a 2178 px square")]
+    phases = [("default", "default window"), ("large", f"window with a {SQUARE} px square")]
     units = {"default": [], "large": []}
     windows = {copy.name: copy.size() for copy in copies}
     for number, steps in enumerate(rounds):
         phase = "default" if number < half else "large"
         if number == half:
             for copy in copies:
-                copy.resize(*LARGE_WINDOW)
-                copy.settle()
-        unit = frame_copy_ns(frame_copy, 2178)
+                windows[copy.name] = copy.fit_square()
+        unit = frame_copy_ns(frame_copy, SQUARE)
         units[phase].append(unit)
         counted = (number % half) >= warmup
         order = copies if number % 2 == 0 else list(reversed(copies))
         for copy in order:
-            window = windows[copy.name] if phase == "default" else LARGE_WINDOW
-            play(copy, steps, phase, counted, unit, window)
+            play(copy, steps, phase, counted, unit, windows[copy.name])
         print(f"round {number} ({phase}{'' if counted else ', warm-up'}) done", file=sys.stderr)
     report(copies, phases, units)
     if any(side is None for copy in copies for _, side in copy.checks):

@@ -12,6 +12,9 @@
 # generator's seeding from the clock at once and then lets go, so the generator keeps the
 # fixed start it is constructed with. Nothing in the programs is changed for it.
 # Run by hand: bench/redraw_x11.sh [build-release/zanto3d [older/zanto3d ...]]
+#   A program given as PATH@RATIO runs with that many screen pixels per logical pixel
+#   (QT_SCALE_FACTOR; 1, 1.5, 2 or 3), its window sized so that the square is 2178 screen
+#   pixels all the same.
 #   env BASELINE (a commit: its program is built from an archive of it in /tmp, kept for the
 #   next run, and measured as the last program), ROUNDS (counted rounds per window, default 5),
 #   WARMUP (default 1), TOOLS (the folder with frame_copy and removal_plan, default: bench/
@@ -53,12 +56,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The default window's square is 418 px: 38 px per cell.
-"$tools/removal_plan" $(( 2 * (rounds + warmup) )) 198,38 > "$work/plan"
+# The pictures to check: 2178 screen pixels for the large window, and the default window's
+# 38 logical pixels per cell, at each ratio asked for.
+scales=""
+for spec in "$@"; do
+  ratio=1
+  [[ "$spec" == *@* ]] && ratio=${spec##*@}
+  case "$ratio" in
+    1) cell=198 ;; 1.5) cell=132 ;; 2) cell=99 ;; 3) cell=66 ;;
+    *) echo "$spec: a ratio of 1, 1.5, 2 or 3 divides the 198 screen pixels of a cell" >&2; exit 1 ;;
+  esac
+  scales+="${scales:+,}$cell@$ratio,38@$ratio"
+done
+"$tools/removal_plan" $(( 2 * (rounds + warmup) )) "$scales" > "$work/plan"
 
 copies=()
 index=0
-for program in "$@"; do
+for spec in "$@"; do
+  program=${spec%@*}
+  ratio=1
+  [[ "$spec" == *@* ]] && ratio=${spec##*@}
   index=$((index + 1))
   folder="$work/copy$index"
   mkdir "$folder"
@@ -66,7 +83,9 @@ for program in "$@"; do
   servers+=("$XVFB_PID")
   printf 'FieldCount=11\r\nDeep=20\r\nSpeed=100000\r\nP1Align=3\r\n' > "$folder/zanto3d.ini"
   cp "$(realpath "$program")" "$folder/zanto3d"
-  gdb -q -batch -ex 'set confirm off' -ex 'set disable-randomization off' \
+  scale=()
+  [ "$ratio" = 1 ] || scale=(env "QT_SCALE_FACTOR=$ratio")
+  "${scale[@]}" gdb -q -batch -ex 'set confirm off' -ex 'set disable-randomization off' \
     -ex 'break zanto::MersenneRandom::SeedFrom' -ex run -ex return -ex detach \
     --args "$folder/zanto3d" > "$folder/gdb.log" 2>&1 &
   win=$(wait_for_window '^3d-Zanto win$') || { echo "$program: no window" >&2; cat "$folder/gdb.log" >&2; exit 1; }
@@ -74,7 +93,7 @@ for program in "$@"; do
   programs+=("$pid")
   grep -q 'Breakpoint 1, ' "$folder/gdb.log" || { echo "$program: its seeding was not caught" >&2; exit 1; }
   xdotool windowfocus --sync "$win"
-  copies+=("$program:${DISPLAY#:}:$win:$pid:$XVFB_PID")
+  copies+=("$spec:${DISPLAY#:}:$win:$pid:$XVFB_PID:$ratio")
 done
 
 python3 "$here/redraw_x11.py" "$work/plan" "$tools/frame_copy" "$warmup" "${copies[@]}"

@@ -4,9 +4,10 @@
 // dense pit. The game is played here by the same rules, with the generator as the program
 // has it before it is seeded from the clock (the script keeps that seeding from happening),
 // so every key does here what it does there.
-// Run by hand: removal_plan ROUNDS CELL[,CELL...]. Prints one step per line; after each removal,
-// for each cell size, the checksum of the picture the program must then show and where its
-// first wall pixels are, so that the script can find the picture in the window and check it.
+// Run by hand: removal_plan ROUNDS CELL[@RATIO][,CELL[@RATIO]...]. Prints one step per line;
+// after each removal, for each cell size (in logical pixels, at that pixel ratio, 1 if not
+// given), the checksum of the picture the program must then show and where its first wall
+// pixels are, so that the script can find the picture in the window and check it.
 
 #include "Clock.h"
 #include "GameHost.h"
@@ -95,6 +96,12 @@ public:
     QImage frame_;
 };
 
+// A square's cells: their side in logical pixels and the screen pixels per logical pixel.
+struct Scale {
+    int32_t Cell;
+    qreal Ratio;
+};
+
 struct Cell {
     int32_t X;
     int32_t Y;
@@ -111,8 +118,8 @@ struct Placement {
 
 class Planner {
 public:
-    explicit Planner(std::vector<int32_t> cellSizes)
-        : cellSizes_(std::move(cellSizes))
+    explicit Planner(std::vector<Scale> scales)
+        : scales_(std::move(scales))
     {
         rules_.Create(hooks_);
     }
@@ -138,8 +145,8 @@ public:
         while (Drop("removal", "", true) != Landing::Removal) {
         }
         Flush();
-        for (const int32_t cell : cellSizes_)
-            Expect(cell);
+        for (const Scale& scale : scales_)
+            Expect(scale);
         // And again, short of full: the next new game empties a dense pit.
         int drops = 0;
         while (BottomCount() < DenseCubes) {
@@ -351,15 +358,15 @@ private:
         return removes ? Landing::Removal : Landing::Plain;
     }
 
-    // The picture the program shows now, at a square of that many pixels per cell: its
-    // checksum and the first column and row that hold a wall's colour.
-    void Expect(int32_t cell) const
+    // The picture the program shows now, at a square of cells of that size: its checksum and
+    // the first column and row that hold a wall's colour.
+    void Expect(Scale scale) const
     {
         GameState copy = state_;
         Capture capture;
         PitRenderer renderer(copy, capture);
-        renderer.SetDevicePixelRatio(1);
-        renderer.Panel2Resize(cell * n_ + 20, cell * n_ + 20);
+        renderer.SetDevicePixelRatio(scale.Ratio);
+        renderer.Panel2Resize(scale.Cell * n_ + 20, scale.Cell * n_ + 20);
         renderer.RedrawPit();
         const QImage frame = capture.frame_.convertToFormat(QImage::Format_RGB32);
         uint32_t crc = 0xffffffffu;
@@ -410,7 +417,7 @@ private:
     int32_t n_ = 11;
     int32_t deep_ = 20;
     std::vector<std::string> pending_;
-    std::vector<int32_t> cellSizes_;
+    std::vector<Scale> scales_;
 };
 
 } // namespace
@@ -418,20 +425,29 @@ private:
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: removal_plan ROUNDS CELL[,CELL...]\n");
+        std::fprintf(stderr, "usage: removal_plan ROUNDS CELL[@RATIO][,CELL[@RATIO]...]\n");
         return 2;
     }
     try {
-        std::vector<int32_t> cells;
+        std::vector<Scale> scales;
         for (const char* text = argv[2]; *text != '\0';) {
             char* end = nullptr;
             const long cell = std::strtol(text, &end, 10);
             if (end == text || cell < 1 || cell > 1000)
                 throw std::invalid_argument(std::string("no cell size in ") + argv[2]);
-            cells.push_back(static_cast<int32_t>(cell));
+            double ratio = 1;
+            if (*end == '@') {
+                text = end + 1;
+                ratio = std::strtod(text, &end);
+                if (end == text || !(ratio >= 0.5 && ratio <= 4))
+                    throw std::invalid_argument(std::string("no pixel ratio in ") + argv[2]);
+            }
+            scales.push_back({static_cast<int32_t>(cell), ratio});
+            if (*end != ',' && *end != '\0')
+                throw std::invalid_argument(std::string("no list of cell sizes: ") + argv[2]);
             text = *end == ',' ? end + 1 : end;
         }
-        Planner planner(cells);
+        Planner planner(scales);
         const int rounds = std::atoi(argv[1]);
         for (int round = 0; round < rounds; ++round)
             planner.Round(round);
