@@ -382,13 +382,14 @@ bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32
 
 bool TopFacesCoverTheirWalls(qreal ratio)
 {
-    return ratio == 1.0 || ratio == 2.0;
+    return WholePixelPeriod(ratio) != 0;
 }
 
 // Painting only writes pixels, it never reads them, and layer 0 is painted last and never
-// left out. So where one of its near faces will be filled straight into the bitmap, the walls
-// beneath would be overwritten unseen; they are copied into the stack picture only around
-// those faces, which in a crowded pit leaves out most of the square.
+// left out. So where one of its near faces will paint, the walls beneath would be overwritten
+// unseen; they are copied into the stack picture only around those faces, which in a crowded
+// pit leaves out most of the square. Where a face paints is rule 1 for the faces filled at
+// whole screen pixels, else rule 4, whose holes near the corners keep the walls.
 void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTable& table, const CellLayer& top)
 {
     const qreal ratio = walls.devicePixelRatio();
@@ -397,7 +398,6 @@ void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTab
         stack = QImage(walls.size(), walls.format());
         stack.setDevicePixelRatio(ratio);
     }
-    const auto scale = static_cast<int32_t>(ratio);
     const int32_t n = table.FieldCount();
     const int32_t width = walls.width();
     const int32_t height = walls.height();
@@ -419,21 +419,42 @@ void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTab
     };
     int32_t y = 0;
     for (int32_t j = 0; j < n; ++j) {
-        const int32_t rowTop = scale * table.Projected(j, 0);
-        const int32_t bottom = std::min(scale * table.Projected(j + 1, 0), height);
+        // The rows of this row of faces, and how many at its top and bottom take the edge spans.
+        int32_t rowTop = 0;
+        int32_t rowBottom = 0;
+        int32_t edgeRows = 0;
         inner.clear();
         edge.clear();
         for (int32_t i = 0; i < n; ++i) {
             const Pixel topLeft = table.Corner(i, j, 0);
             const Pixel bottomRight = table.Corner(i + 1, j + 1, 0);
-            const FaceRaster raster = FillableFace(stack, topLeft, bottomRight);
-            if (top[i][j] == 0 || raster.Scale != scale)
+            if (top[i][j] == 0)
                 continue;
-            inner.push_back({scale * topLeft.X, scale * bottomRight.X});
-            edge.push_back({scale * topLeft.X + raster.CornerInset, scale * bottomRight.X});
+            const FaceRaster raster = FillableFace(stack, topLeft, bottomRight);
+            if (raster.Scale != 0) {
+                const int32_t scale = raster.Scale;
+                rowTop = scale * topLeft.Y;
+                rowBottom = scale * bottomRight.Y;
+                edgeRows = 1;
+                inner.push_back({scale * topLeft.X, scale * bottomRight.X});
+                edge.push_back({scale * topLeft.X + raster.CornerInset, scale * bottomRight.X});
+            } else if (FaceStamps::Fit(stack, topLeft, bottomRight) && bottomRight.X - topLeft.X >= 2
+                       && bottomRight.Y - topLeft.Y >= 2) {
+                rowTop = FaceEdge(ratio, topLeft.Y);
+                rowBottom = FaceEdge(ratio, bottomRight.Y);
+                edgeRows = HoleReach;
+                const int32_t left = FaceEdge(ratio, topLeft.X);
+                const int32_t right = FaceEdge(ratio, bottomRight.X);
+                inner.push_back({left, right});
+                edge.push_back({left + HoleReach, right - HoleReach});
+            }
         }
-        for (; y < bottom; ++y)
-            copyRow(y, y < rowTop ? none : y == rowTop || y == bottom - 1 ? edge : inner);
+        if (inner.empty())
+            continue;
+        for (; y < rowTop; ++y)
+            copyRow(y, none);
+        for (; y < rowBottom; ++y)
+            copyRow(y, y < rowTop + edgeRows || y >= rowBottom - edgeRows ? edge : inner);
     }
     for (; y < height; ++y)
         copyRow(y, none);

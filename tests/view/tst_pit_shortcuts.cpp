@@ -348,7 +348,7 @@ void PitShortcutsTest::wallsCopiedAroundTopFacesGiveThePlainStack_data()
     const struct {
         qreal Ratio;
         bool Fits;
-    } ratios[] = {{1.0, true}, {1.5, false}, {2.0, true}, {3.0, false}};
+    } ratios[] = {{1.0, true}, {1.5, true}, {2.0, true}, {3.0, true}, {1.25, true}, {1.1, false}};
     for (const auto& ratio : ratios) {
         QTest::addRow("ratio %g, board 11", ratio.Ratio) << ratio.Ratio << ratio.Fits << 11 << 31;
         QTest::addRow("ratio %g, board 6", ratio.Ratio) << ratio.Ratio << ratio.Fits << 6 << 47;
