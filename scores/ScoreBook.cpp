@@ -82,15 +82,19 @@ bool ScoreBook::Save(const GameSettings& settings)
     }
     const SettingsLock lock(path, SettingsLockWait());
     if (lock.Result() != SettingsLock::State::Held) {
-        const QString pending = WritePendingChanges(path, changes_.Serialized());
-        const QString why = lock.Result() == SettingsLock::State::HeldElsewhere
-            ? QStringLiteral("eine andere Kopie des Spiels hält \u201E%1\u201C seit langem gesperrt").arg(lock.LockName())
-            : QStringLiteral("\u201E%1\u201C lässt sich nicht sperren").arg(lock.LockName());
+        int error = 0;
+        const QString pending = WritePendingChanges(path, changes_.Serialized(), error);
+        const QString file = QStringLiteral("\u201E%1\u201C").arg(path);
         if (pending.isEmpty()) {
-            ReportSettingsProblem(QStringLiteral("Einstellungen nicht gespeichert: %1").arg(why), lock.Error());
+            // Neither locked nor kept beside it: the folder itself refuses.
+            ReportSettingsProblem(QStringLiteral("Einstellungen nicht gespeichert: %1 lässt sich nicht sperren").arg(file),
+                                  lock.Error() != 0 ? lock.Error() : error);
             return false;
         }
         changes_.HandedOver();
+        const QString why = lock.Result() == SettingsLock::State::HeldElsewhere
+            ? QStringLiteral("eine andere Kopie des Spiels hält %1 seit langem gesperrt").arg(file)
+            : QStringLiteral("%1 lässt sich nicht sperren").arg(file);
         ReportSettingsProblem(QStringLiteral("Einstellungen noch nicht gespeichert: %1; die Änderungen liegen in \u201E%2\u201C "
                                              "bereit und kommen mit dem nächsten Speichern in die Datei")
                                   .arg(why, pending),

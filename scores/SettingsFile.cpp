@@ -595,14 +595,12 @@ void RemoveLeftovers(const QString& path)
     });
 }
 
-QString WritePendingChanges(const QString& path, const QByteArray& bytes)
+QString WritePendingChanges(const QString& path, const QByteArray& bytes, int& error)
 {
     QByteArray name = Native(FolderOf(path) + u'/' + PendingPrefix(path) + QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        ReportSettingsProblem(QStringLiteral("Änderungen nicht bereitgelegt: im Ordner %1 lässt sich keine Datei anlegen")
-                                  .arg(Shown(FolderOf(path))),
-                              errno);
+        error = errno;
         return {};
     }
     // Locked while it is written: a save that finds it unlocked and empty knows it is left over.
@@ -610,12 +608,11 @@ QString WritePendingChanges(const QString& path, const QByteArray& bytes)
     GiveToFolderOwner(fd, FolderOf(path));
     const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes, writeCall != nullptr ? writeCall : ::write)
         && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
+    error = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        error = errno;
+    if (error != 0) {
         ::unlink(name.constData());
-        ReportSettingsProblem(QStringLiteral("Änderungen nicht bereitgelegt: %1 ließ sich nicht schreiben")
-                                  .arg(Shown(QFile::decodeName(name))),
-                              written ? errno : error);
         return {};
     }
     return QFile::decodeName(name);
