@@ -308,18 +308,46 @@ bool JointsCovered(const CornerTable& table, const PitGrid& pit, int32_t block, 
     return true;
 }
 
+// Whether a near face of a layer nearer than layer, other than except, paints every pixel of
+// the area by rule 4: the area lies inside its extent, away from its corner holes.
+bool AreaPainted(const CornerTable& table, const PitGrid& pit, int32_t except, int32_t layer, qreal ratio, QRect area)
+{
+    const int32_t n = table.FieldCount();
+    const auto edge = [&](int32_t boundary, int32_t depth) { return FaceEdge(ratio, table.Projected(boundary, depth)); };
+    // The cell of the layer whose extent, less the holes' reach, holds low .. high on one axis.
+    const auto cell = [&](int32_t depth, int32_t low, int32_t high) {
+        for (int32_t i = 0; i < n; ++i)
+            if (edge(i, depth) + HoleReach <= low && edge(i + 1, depth) - HoleReach > high
+                && table.Projected(i + 1, depth) - table.Projected(i, depth) >= 2)
+                return i;
+        return -1;
+    };
+    for (int32_t depth = 0; depth < layer; ++depth) {
+        if (depth == except)
+            continue;
+        const int32_t i = cell(depth, area.left(), area.right());
+        const int32_t j = cell(depth, area.top(), area.bottom());
+        if (i >= 0 && j >= 0 && pit[depth][i][j] != 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether a hole at a corner of the faces of the block x0 .. x1, y0 .. y1 of the layer, where
-// four of them meet, may lie in the bounds. Only at ratios other than 1 and 2, where nothing
-// but rule 4 tells where the holes are.
-bool JointNear(const CornerTable& table, int32_t depth, qreal ratio, QRect bounds, std::array<int32_t, 4> cells)
+// four of them meet, may lie in the bounds unpainted by another layer's face. Only at ratios
+// other than 1 and 2, where nothing but rule 4 tells where the holes are.
+bool JointNear(const CornerTable& table, const PitGrid& pit, int32_t block, int32_t layer, qreal ratio, QRect bounds,
+               std::array<int32_t, 4> cells)
 {
     const auto [x0, x1, y0, y1] = cells;
     for (int32_t i = x0 + 1; i <= x1; ++i)
         for (int32_t j = y0 + 1; j <= y1; ++j) {
-            const int32_t column = FaceEdge(ratio, table.Projected(i, depth));
-            const int32_t row = FaceEdge(ratio, table.Projected(j, depth));
-            const QRect holes(QPoint(column - HoleReach, row - HoleReach), QPoint(column + HoleReach - 1, row + HoleReach - 1));
-            if (holes.intersects(bounds))
+            const int32_t column = FaceEdge(ratio, table.Projected(i, block));
+            const int32_t row = FaceEdge(ratio, table.Projected(j, block));
+            const QRect holes = QRect(QPoint(column - HoleReach, row - HoleReach),
+                                      QPoint(column + HoleReach - 1, row + HoleReach - 1))
+                & bounds;
+            if (!holes.isEmpty() && !AreaPainted(table, pit, block, layer, ratio, holes))
                 return true;
         }
     return false;
@@ -372,7 +400,7 @@ bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32
             if (ratio == 2.0)
                 full = JointsCovered(table, pit, nearer, layer, bounds, {x0, x1, y0, y1});
             else if (!whole)
-                full = !JointNear(table, nearer, ratio, bounds, {x0, x1, y0, y1});
+                full = !JointNear(table, pit, nearer, layer, ratio, bounds, {x0, x1, y0, y1});
         }
         if (full)
             return true;
