@@ -103,6 +103,7 @@ bool ScoreBook::Save(const GameSettings& settings)
     }
     RemoveLeftovers(path);
 
+    std::vector<PendingChanges> pending = ReadPendingChanges(path);
     for (int round = 0; round < MaxSaveRounds; ++round) {
         const SettingsFileBytes now = ReadSettingsFile(path);
         if (now.Result == LoadResult::Unreadable) {
@@ -110,9 +111,6 @@ bool ScoreBook::Save(const GameSettings& settings)
                                   now.Error);
             return false;
         }
-        const std::vector<PendingChanges> pending = ReadPendingChanges(path);
-        if (round > 0 && pending.empty())
-            break;
         const bool merged = now.Result != *loaded_ || now.Bytes != savedBytes_ || !pending.empty();
         Settings onDisk;
         if (merged) {
@@ -154,6 +152,10 @@ bool ScoreBook::Save(const GameSettings& settings)
                     lastEntry_.reset(); // pushed out of the table by better results
             }
         }
+        // What copies left beside the file while this save was under way goes in at once.
+        pending = ReadPendingChanges(path);
+        if (pending.empty())
+            break;
     }
     return true;
 }

@@ -493,6 +493,9 @@ SettingsLock::SettingsLock(const QString& path, std::chrono::milliseconds patien
     auto changed = Clock::now();
     std::tuple<dev_t, ino_t, time_t, long> holder{};
     int removed = 0;
+    // Saves make their locks for the user, or for the folder's owner when root saves there.
+    struct stat folder = {};
+    const uid_t folderOwner = ::stat(Native(FolderOf(path)).constData(), &folder) == 0 ? folder.st_uid : ::geteuid();
     for (;;) {
         int fd = -1;
         struct stat seen = {};
@@ -509,14 +512,15 @@ SettingsLock::SettingsLock(const QString& path, std::chrono::milliseconds patien
                 return;
             }
             GiveToFolderOwner(fd, FolderOf(path));
-        } else if (S_ISREG(seen.st_mode)) {
+        } else if (S_ISREG(seen.st_mode) && (seen.st_uid == ::geteuid() || seen.st_uid == folderOwner)) {
             fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0 && (errno == ENOENT || errno == ELOOP))
                 continue; // replaced since it was looked at
         }
         if (fd < 0) {
-            // A FIFO, a device, a link or a file this user cannot open is nobody's lock: locks
-            // are regular files the saves make for themselves. It is never opened; it goes.
+            // A FIFO, a device, a link, someone else's file or one this user cannot open is
+            // nobody's lock: locks are regular files the saves make for themselves. It is
+            // never opened; it goes.
             if (::unlink(name.constData()) != 0 && errno != ENOENT) {
                 error_ = errno;
                 return;

@@ -203,6 +203,7 @@ private Q_SLOTS:
         QTest::newRow("link to /dev/zero") << "link to zero";
         QTest::newRow("device node") << "device";
         QTest::newRow("empty file left by a crash") << "empty";
+        QTest::newRow("another user's file") << "foreign";
     }
     void plantedLockNeitherHangsNorIsFollowed()
     {
@@ -222,6 +223,8 @@ private Q_SLOTS:
                 QSKIP("no device node can be made here");
         } else {
             QVERIFY(WriteBytes(lock, QByteArray()));
+            if (planted == QLatin1String("foreign") && ::chown(Native(lock).constData(), Nobody, Nobody) != 0)
+                QSKIP("needs root to give a file to another user");
         }
 
         const ChildEnd end = InChild([this] { return PlayAndSave(Ini(), 500, QStringLiteral("Bert")) ? 0 : 1; });
