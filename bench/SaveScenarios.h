@@ -27,6 +27,10 @@
 #include <string>
 #include <utility>
 
+// What the last run of a benchmark left in the file, for bench_save to compare this tree's with
+// the older checkout's: one copy's file must come out byte for byte the same.
+void RecordSavedFile(const std::string& benchmark, const QByteArray& bytes);
+
 namespace zanto::bench {
 
 class SaveNameOnly final : public NamePrompt {
@@ -77,7 +81,8 @@ inline void RegisterSaveBenchmarks(const std::string& prefix)
         {"memory", QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()},
     };
     for (const auto& [name, folder] : places) {
-        benchmark::RegisterBenchmark((prefix + "OneCopySaves/" + name).c_str(), [folder = folder](benchmark::State& state) {
+        const std::string title = prefix + "OneCopySaves/" + name;
+        benchmark::RegisterBenchmark(title.c_str(), [folder = folder, title](benchmark::State& state) {
             QTemporaryDir dir(folder + QStringLiteral("/zanto-bench-XXXXXX"));
             const QString fileName = dir.filePath(QStringLiteral("zanto3d.ini"));
             const QByteArray start = FullTableFile();
@@ -95,6 +100,8 @@ inline void RegisterSaveBenchmarks(const std::string& prefix)
                     break;
                 }
             }
+            QFile saved(fileName);
+            RecordSavedFile(title, saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray());
         })->Unit(benchmark::kMicrosecond);
     }
 }
