@@ -114,8 +114,14 @@ void RunChanges::ApplyTo(Settings& other) const
         const std::vector<TableEntry> kept = Unseen(ReadTable(other), change.Seen);
         int32_t none = -1;
         ClearHighScores(other, none);
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            PutEntry(other, static_cast<int32_t>(i) + 1, kept[i]);
+        // Into an empty table, rank by rank: nothing below has to move.
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const auto rank = static_cast<int32_t>(i) + 1;
+            other.WriteString(ScoreKey(rank), kept[i].Score);
+            other.WriteString(NameKey(rank), kept[i].Name);
+            other.WriteString(TimeKey(rank), kept[i].Time);
+            other.WriteString(LevelKey(rank), kept[i].Level);
+        }
     }
     // A setting this run left as it found it takes another copy's choice if that copy saved
     // one since; otherwise this run's value is written, as the save always did.

@@ -82,15 +82,19 @@ bool ScoreBook::Save(const GameSettings& settings)
     }
     const SettingsLock lock(path, SettingsLockWait());
     if (lock.Result() != SettingsLock::State::Held) {
-        const QString pending = WritePendingChanges(path, changes_.Serialized());
-        const QString why = lock.Result() == SettingsLock::State::HeldElsewhere
-            ? QStringLiteral("eine andere Kopie des Spiels hält \u201E%1\u201C seit langem gesperrt").arg(lock.LockName())
-            : QStringLiteral("\u201E%1\u201C lässt sich nicht sperren").arg(lock.LockName());
+        int error = 0;
+        const QString pending = WritePendingChanges(path, changes_.Serialized(), error);
+        const QString file = QStringLiteral("\u201E%1\u201C").arg(path);
         if (pending.isEmpty()) {
-            ReportSettingsProblem(QStringLiteral("Einstellungen nicht gespeichert: %1").arg(why), lock.Error());
+            // Neither locked nor kept beside it: the folder itself refuses.
+            ReportSettingsProblem(QStringLiteral("Einstellungen nicht gespeichert: %1 lässt sich nicht sperren").arg(file),
+                                  lock.Error() != 0 ? lock.Error() : error);
             return false;
         }
         changes_.HandedOver();
+        const QString why = lock.Result() == SettingsLock::State::HeldElsewhere
+            ? QStringLiteral("eine andere Kopie des Spiels hält %1 seit langem gesperrt").arg(file)
+            : QStringLiteral("%1 lässt sich nicht sperren").arg(file);
         ReportSettingsProblem(QStringLiteral("Einstellungen noch nicht gespeichert: %1; die Änderungen liegen in \u201E%2\u201C "
                                              "bereit und kommen mit dem nächsten Speichern in die Datei")
                                   .arg(why, pending),
@@ -99,6 +103,7 @@ bool ScoreBook::Save(const GameSettings& settings)
     }
     RemoveLeftovers(path);
 
+    std::vector<PendingChanges> pending = ReadPendingChanges(path);
     for (int round = 0; round < MaxSaveRounds; ++round) {
         const SettingsFileBytes now = ReadSettingsFile(path);
         if (now.Result == LoadResult::Unreadable) {
@@ -106,9 +111,6 @@ bool ScoreBook::Save(const GameSettings& settings)
                                   now.Error);
             return false;
         }
-        const std::vector<PendingChanges> pending = ReadPendingChanges(path);
-        if (round > 0 && pending.empty())
-            break;
         const bool merged = now.Result != *loaded_ || now.Bytes != savedBytes_ || !pending.empty();
         Settings onDisk;
         if (merged) {
@@ -150,6 +152,10 @@ bool ScoreBook::Save(const GameSettings& settings)
                     lastEntry_.reset(); // pushed out of the table by better results
             }
         }
+        // What copies left beside the file while this save was under way goes in at once.
+        pending = ReadPendingChanges(path);
+        if (pending.empty())
+            break;
     }
     return true;
 }

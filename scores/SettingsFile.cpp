@@ -493,6 +493,9 @@ SettingsLock::SettingsLock(const QString& path, std::chrono::milliseconds patien
     auto changed = Clock::now();
     std::tuple<dev_t, ino_t, time_t, long> holder{};
     int removed = 0;
+    // Saves make their locks for the user, or for the folder's owner when root saves there.
+    struct stat folder = {};
+    const uid_t folderOwner = ::stat(Native(FolderOf(path)).constData(), &folder) == 0 ? folder.st_uid : ::geteuid();
     for (;;) {
         int fd = -1;
         struct stat seen = {};
@@ -509,14 +512,15 @@ SettingsLock::SettingsLock(const QString& path, std::chrono::milliseconds patien
                 return;
             }
             GiveToFolderOwner(fd, FolderOf(path));
-        } else if (S_ISREG(seen.st_mode)) {
+        } else if (S_ISREG(seen.st_mode) && (seen.st_uid == ::geteuid() || seen.st_uid == folderOwner)) {
             fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0 && (errno == ENOENT || errno == ELOOP))
                 continue; // replaced since it was looked at
         }
         if (fd < 0) {
-            // A FIFO, a device, a link or a file this user cannot open is nobody's lock: locks
-            // are regular files the saves make for themselves. It is never opened; it goes.
+            // A FIFO, a device, a link, someone else's file or one this user cannot open is
+            // nobody's lock: locks are regular files the saves make for themselves. It is
+            // never opened; it goes.
             if (::unlink(name.constData()) != 0 && errno != ENOENT) {
                 error_ = errno;
                 return;
@@ -595,14 +599,12 @@ void RemoveLeftovers(const QString& path)
     });
 }
 
-QString WritePendingChanges(const QString& path, const QByteArray& bytes)
+QString WritePendingChanges(const QString& path, const QByteArray& bytes, int& error)
 {
     QByteArray name = Native(FolderOf(path) + u'/' + PendingPrefix(path) + QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        ReportSettingsProblem(QStringLiteral("Änderungen nicht bereitgelegt: im Ordner %1 lässt sich keine Datei anlegen")
-                                  .arg(Shown(FolderOf(path))),
-                              errno);
+        error = errno;
         return {};
     }
     // Locked while it is written: a save that finds it unlocked and empty knows it is left over.
@@ -610,12 +612,11 @@ QString WritePendingChanges(const QString& path, const QByteArray& bytes)
     GiveToFolderOwner(fd, FolderOf(path));
     const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes, writeCall != nullptr ? writeCall : ::write)
         && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
+    error = written ? 0 : errno;
+    if (::close(fd) != 0 && written)
+        error = errno;
+    if (error != 0) {
         ::unlink(name.constData());
-        ReportSettingsProblem(QStringLiteral("Änderungen nicht bereitgelegt: %1 ließ sich nicht schreiben")
-                                  .arg(Shown(QFile::decodeName(name))),
-                              written ? errno : error);
         return {};
     }
     return QFile::decodeName(name);

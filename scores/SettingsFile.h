@@ -100,8 +100,8 @@ std::chrono::milliseconds SettingsLockWait();
 void RemoveLeftovers(const QString& path);
 
 // This run's changes, kept beside the file while another copy holds its lock; the name of the
-// file written, or empty when even that failed (reported).
-QString WritePendingChanges(const QString& path, const QByteArray& bytes);
+// file written, or empty when even that failed, with the system's error.
+QString WritePendingChanges(const QString& path, const QByteArray& bytes, int& error);
 
 struct PendingChanges {
     QString Name;

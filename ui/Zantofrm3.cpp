@@ -80,8 +80,8 @@ void TForm2::HandlerFailed()
 TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::TForm2>())
-    , settingsFileName_(std::move(settingsFileName))
     , rules_(state_, *this, clock_, random_)
+    , book_(std::make_unique<ScoreBook>(std::move(settingsFileName)))
 {
     ui_->setupUi(this);
     for (QAction* item : findChildren<QAction*>())
@@ -324,7 +324,6 @@ void TForm2::hideEvent(QHideEvent* event)
 
 void TForm2::LoadSettings()
 {
-    book_ = std::make_unique<ScoreBook>(settingsFileName_);
     book_->Load();
 }
 

@@ -135,7 +135,6 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui_;
     QTimer* Timer1 = nullptr;
-    QString settingsFileName_;
 
     GameState state_;
     SystemClock clock_;

@@ -173,13 +173,20 @@ void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, i
     DrawNearFace(canvas, corners);
 }
 
+void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
+                    const CubePixels& right)
+{
+    DrawPolygon(canvas, top, {4, 5, 6, 7});
+    DrawPolygon(canvas, bottom, {0, 1, 2, 3});
+    DrawPolygon(canvas, left, {0, 4, 7, 3});
+    DrawPolygon(canvas, right, {1, 2, 6, 5});
+}
+
 void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j)
 {
     const int32_t n = shape.FieldCount;
-    DrawPolygon(canvas, ProjectCube(shape, j, 0, i), {4, 5, 6, 7});
-    DrawPolygon(canvas, ProjectCube(shape, j, n - 1, i), {0, 1, 2, 3});
-    DrawPolygon(canvas, ProjectCube(shape, 0, j, i), {0, 4, 7, 3});
-    DrawPolygon(canvas, ProjectCube(shape, n - 1, j, i), {1, 2, 6, 5});
+    DrawWallPieces(canvas, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i), ProjectCube(shape, 0, j, i),
+                   ProjectCube(shape, n - 1, j, i));
 }
 
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight)

@@ -61,7 +61,11 @@ void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces)
 void DrawNearFace(QPainter& canvas, const CubePixels& corners);
 void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
 
-// The four wall pieces of position j in layer i, with the canvas's pen and brush.
+// The four wall pieces of position j in layer i, with the canvas's pen and brush: the walls'
+// faces of the cubes (j, 0, i), (j, N - 1, i), (0, j, i) and (N - 1, j, i), whose corners are
+// given.
+void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
+                    const CubePixels& right);
 void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j);
 // The floor cell (x, y): the far face of the bottom layer's cube.
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);

@@ -167,7 +167,8 @@ void PitRenderer::RebuildWalls()
         const int32_t n = state_.FieldCount;
         for (int32_t i = 0; i <= state_.Deep; ++i)
             for (int32_t j = 0; j < n; ++j)
-                DrawWallPieces(canvas, shape, i, j);
+                DrawWallPieces(canvas, table_.Cube(j, 0, i), table_.Cube(j, n - 1, i), table_.Cube(0, j, i),
+                               table_.Cube(n - 1, j, i));
         canvas.setBrush(BackgroundColor());
         const QRgb white = BackgroundColor().rgb();
         const int32_t floor = state_.Deep + 1;

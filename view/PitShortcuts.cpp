@@ -308,18 +308,46 @@ bool JointsCovered(const CornerTable& table, const PitGrid& pit, int32_t block, 
     return true;
 }
 
+// Whether a near face of a layer nearer than layer, other than except, paints every pixel of
+// the area by rule 4: the area lies inside its extent, away from its corner holes.
+bool AreaPainted(const CornerTable& table, const PitGrid& pit, int32_t except, int32_t layer, qreal ratio, QRect area)
+{
+    const int32_t n = table.FieldCount();
+    const auto edge = [&](int32_t boundary, int32_t depth) { return FaceEdge(ratio, table.Projected(boundary, depth)); };
+    // The cell of the layer whose extent, less the holes' reach, holds low .. high on one axis.
+    const auto cell = [&](int32_t depth, int32_t low, int32_t high) {
+        for (int32_t i = 0; i < n; ++i)
+            if (edge(i, depth) + HoleReach <= low && edge(i + 1, depth) - HoleReach > high
+                && table.Projected(i + 1, depth) - table.Projected(i, depth) >= 2)
+                return i;
+        return -1;
+    };
+    for (int32_t depth = 0; depth < layer; ++depth) {
+        if (depth == except)
+            continue;
+        const int32_t i = cell(depth, area.left(), area.right());
+        const int32_t j = cell(depth, area.top(), area.bottom());
+        if (i >= 0 && j >= 0 && pit[depth][i][j] != 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether a hole at a corner of the faces of the block x0 .. x1, y0 .. y1 of the layer, where
-// four of them meet, may lie in the bounds. Only at ratios other than 1 and 2, where nothing
-// but rule 4 tells where the holes are.
-bool JointNear(const CornerTable& table, int32_t depth, qreal ratio, QRect bounds, std::array<int32_t, 4> cells)
+// four of them meet, may lie in the bounds unpainted by another layer's face. Only at ratios
+// other than 1 and 2, where nothing but rule 4 tells where the holes are.
+bool JointNear(const CornerTable& table, const PitGrid& pit, int32_t block, int32_t layer, qreal ratio, QRect bounds,
+               std::array<int32_t, 4> cells)
 {
     const auto [x0, x1, y0, y1] = cells;
     for (int32_t i = x0 + 1; i <= x1; ++i)
         for (int32_t j = y0 + 1; j <= y1; ++j) {
-            const int32_t column = FaceEdge(ratio, table.Projected(i, depth));
-            const int32_t row = FaceEdge(ratio, table.Projected(j, depth));
-            const QRect holes(QPoint(column - HoleReach, row - HoleReach), QPoint(column + HoleReach - 1, row + HoleReach - 1));
-            if (holes.intersects(bounds))
+            const int32_t column = FaceEdge(ratio, table.Projected(i, block));
+            const int32_t row = FaceEdge(ratio, table.Projected(j, block));
+            const QRect holes = QRect(QPoint(column - HoleReach, row - HoleReach),
+                                      QPoint(column + HoleReach - 1, row + HoleReach - 1))
+                & bounds;
+            if (!holes.isEmpty() && !AreaPainted(table, pit, block, layer, ratio, holes))
                 return true;
         }
     return false;
@@ -372,7 +400,7 @@ bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32
             if (ratio == 2.0)
                 full = JointsCovered(table, pit, nearer, layer, bounds, {x0, x1, y0, y1});
             else if (!whole)
-                full = !JointNear(table, nearer, ratio, bounds, {x0, x1, y0, y1});
+                full = !JointNear(table, pit, nearer, layer, ratio, bounds, {x0, x1, y0, y1});
         }
         if (full)
             return true;
@@ -382,13 +410,14 @@ bool HiddenBehindNearerFaces(const CornerTable& table, const PitGrid& pit, int32
 
 bool TopFacesCoverTheirWalls(qreal ratio)
 {
-    return ratio == 1.0 || ratio == 2.0;
+    return WholePixelPeriod(ratio) != 0;
 }
 
 // Painting only writes pixels, it never reads them, and layer 0 is painted last and never
-// left out. So where one of its near faces will be filled straight into the bitmap, the walls
-// beneath would be overwritten unseen; they are copied into the stack picture only around
-// those faces, which in a crowded pit leaves out most of the square.
+// left out. So where one of its near faces will paint, the walls beneath would be overwritten
+// unseen; they are copied into the stack picture only around those faces, which in a crowded
+// pit leaves out most of the square. Where a face paints is rule 1 for the faces filled at
+// whole screen pixels, else rule 4, whose holes near the corners keep the walls.
 void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTable& table, const CellLayer& top)
 {
     const qreal ratio = walls.devicePixelRatio();
@@ -397,7 +426,6 @@ void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTab
         stack = QImage(walls.size(), walls.format());
         stack.setDevicePixelRatio(ratio);
     }
-    const auto scale = static_cast<int32_t>(ratio);
     const int32_t n = table.FieldCount();
     const int32_t width = walls.width();
     const int32_t height = walls.height();
@@ -419,21 +447,42 @@ void CopyWallsAroundTopFaces(QImage& stack, const QImage& walls, const CornerTab
     };
     int32_t y = 0;
     for (int32_t j = 0; j < n; ++j) {
-        const int32_t rowTop = scale * table.Projected(j, 0);
-        const int32_t bottom = std::min(scale * table.Projected(j + 1, 0), height);
+        // The rows of this row of faces, and how many at its top and bottom take the edge spans.
+        int32_t rowTop = 0;
+        int32_t rowBottom = 0;
+        int32_t edgeRows = 0;
         inner.clear();
         edge.clear();
         for (int32_t i = 0; i < n; ++i) {
             const Pixel topLeft = table.Corner(i, j, 0);
             const Pixel bottomRight = table.Corner(i + 1, j + 1, 0);
-            const FaceRaster raster = FillableFace(stack, topLeft, bottomRight);
-            if (top[i][j] == 0 || raster.Scale != scale)
+            if (top[i][j] == 0)
                 continue;
-            inner.push_back({scale * topLeft.X, scale * bottomRight.X});
-            edge.push_back({scale * topLeft.X + raster.CornerInset, scale * bottomRight.X});
+            const FaceRaster raster = FillableFace(stack, topLeft, bottomRight);
+            if (raster.Scale != 0) {
+                const int32_t scale = raster.Scale;
+                rowTop = scale * topLeft.Y;
+                rowBottom = scale * bottomRight.Y;
+                edgeRows = 1;
+                inner.push_back({scale * topLeft.X, scale * bottomRight.X});
+                edge.push_back({scale * topLeft.X + raster.CornerInset, scale * bottomRight.X});
+            } else if (FaceStamps::Fit(stack, topLeft, bottomRight) && bottomRight.X - topLeft.X >= 2
+                       && bottomRight.Y - topLeft.Y >= 2) {
+                rowTop = FaceEdge(ratio, topLeft.Y);
+                rowBottom = FaceEdge(ratio, bottomRight.Y);
+                edgeRows = HoleReach;
+                const int32_t left = FaceEdge(ratio, topLeft.X);
+                const int32_t right = FaceEdge(ratio, bottomRight.X);
+                inner.push_back({left, right});
+                edge.push_back({left + HoleReach, right - HoleReach});
+            }
         }
-        for (; y < bottom; ++y)
-            copyRow(y, y < rowTop ? none : y == rowTop || y == bottom - 1 ? edge : inner);
+        if (inner.empty())
+            continue;
+        for (; y < rowTop; ++y)
+            copyRow(y, none);
+        for (; y < rowBottom; ++y)
+            copyRow(y, y < rowTop + edgeRows || y >= rowBottom - edgeRows ? edge : inner);
     }
     for (; y < height; ++y)
         copyRow(y, none);

@@ -287,9 +287,7 @@ void PitShortcutsTest::cubesLeftOutAreAllPaintedOver_data()
     for (const auto& ratio : ratios) {
         QTest::addRow("ratio %g, board 11", ratio.Ratio) << ratio.Ratio << ratio.Fits << 11 << 20 << 27;
         QTest::addRow("ratio %g, board 5", ratio.Ratio) << ratio.Ratio << ratio.Fits << 5 << 12 << 53;
-        // The deep faces are too narrow for what is known of them at the ratios in between.
-        const bool narrowKnown = ratio.Ratio == 1.0 || ratio.Ratio == 2.0 || ratio.Ratio == 3.0;
-        QTest::addRow("ratio %g, board 19, small cells", ratio.Ratio) << ratio.Ratio << narrowKnown << 19 << 20 << 6;
+        QTest::addRow("ratio %g, board 19, small cells", ratio.Ratio) << ratio.Ratio << ratio.Fits << 19 << 20 << 6;
         QTest::addRow("ratio %g, board 4", ratio.Ratio) << ratio.Ratio << ratio.Fits << 4 << 9 << 33;
     }
 }
@@ -348,7 +346,7 @@ void PitShortcutsTest::wallsCopiedAroundTopFacesGiveThePlainStack_data()
     const struct {
         qreal Ratio;
         bool Fits;
-    } ratios[] = {{1.0, true}, {1.5, false}, {2.0, true}, {3.0, false}};
+    } ratios[] = {{1.0, true}, {1.5, true}, {2.0, true}, {3.0, true}, {1.25, true}, {1.1, false}};
     for (const auto& ratio : ratios) {
         QTest::addRow("ratio %g, board 11", ratio.Ratio) << ratio.Ratio << ratio.Fits << 11 << 31;
         QTest::addRow("ratio %g, board 6", ratio.Ratio) << ratio.Ratio << ratio.Fits << 6 << 47;
