@@ -232,7 +232,20 @@ def frame_copy_ns(program, side):
     return float(out) * 1e6
 
 
+def clear_of_level_mark(longest_round_s=45):
+    """The game raises its level at a landing in a minute 0, 5, ..., 55 of the hour that the
+    previous landing was not in, and the plan assumes level 2 throughout: a round that runs
+    over such a mark plays other pieces. So a round starts only when the next mark is further
+    away than the longest round takes, else just after the mark."""
+    now = time.time()
+    to_mark = 300 - now % 300
+    if to_mark < longest_round_s:
+        print(f"waiting {to_mark + 1:.0f} s for the five-minute mark to pass", file=sys.stderr)
+        time.sleep(to_mark + 1)
+
+
 def play(copy, steps, phase, counted, unit, window):
+    clear_of_level_mark()
     for step in steps:
         kind = step[0]
         if kind == "keys":
