@@ -67,8 +67,8 @@ def cpu_clock(pid):
 class Copy:
     """One running program on its own X server."""
 
-    def __init__(self, spec):
-        self.name, display, window, pid, server, ratio = spec.rsplit(":", 5)
+    def __init__(self, argument):
+        self.name, display, window, pid, server, ratio = argument.rsplit(":", 5)
         self.ratio = float(ratio)
         # One logical pixel more for each of the 11 cells.
         self.grow = -(-11 * int(self.ratio * 2) // 2)
@@ -318,7 +318,7 @@ def report(copies, phases, units):
 
 def main():
     plan, frame_copy, warmup = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    copies = [Copy(spec) for spec in sys.argv[4:]]
+    copies = [Copy(argument) for argument in sys.argv[4:]]
     rounds = read_plan(plan)
     half = len(rounds) // 2
     phases = [("default", "default window"), ("large", f"window with a {SQUARE} px square")]

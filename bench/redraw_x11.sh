@@ -60,12 +60,12 @@ trap cleanup EXIT
 # The pictures to check: 2178 screen pixels for the large window, and the default window's
 # 38 logical pixels per cell, at each ratio asked for.
 scales=""
-for spec in "$@"; do
+for argument in "$@"; do
   ratio=1
-  [[ "$spec" == *@* ]] && ratio=${spec##*@}
+  [[ "$argument" == *@* ]] && ratio=${argument##*@}
   case "$ratio" in
     1) cell=198 ;; 1.5) cell=132 ;; 2) cell=99 ;; 3) cell=66 ;;
-    *) echo "$spec: a ratio of 1, 1.5, 2 or 3 divides the 198 screen pixels of a cell" >&2; exit 1 ;;
+    *) echo "$argument: a ratio of 1, 1.5, 2 or 3 divides the 198 screen pixels of a cell" >&2; exit 1 ;;
   esac
   scales+="${scales:+,}$cell@$ratio,38@$ratio"
 done
@@ -74,10 +74,10 @@ done
 
 copies=()
 index=0
-for spec in "$@"; do
-  program=${spec%@*}
+for argument in "$@"; do
+  program=${argument%@*}
   ratio=1
-  [[ "$spec" == *@* ]] && ratio=${spec##*@}
+  [[ "$argument" == *@* ]] && ratio=${argument##*@}
   index=$((index + 1))
   folder="$work/copy$index"
   mkdir "$folder"
@@ -95,7 +95,7 @@ for spec in "$@"; do
   programs+=("$pid")
   grep -q 'Breakpoint 1, ' "$folder/gdb.log" || { echo "$program: its seeding was not caught" >&2; exit 1; }
   xdotool windowfocus --sync "$win"
-  copies+=("$spec:${DISPLAY#:}:$win:$pid:$XVFB_PID:$ratio")
+  copies+=("$argument:${DISPLAY#:}:$win:$pid:$XVFB_PID:$ratio")
 done
 
 python3 "$here/redraw_x11.py" "$work/plan" "$tools/frame_copy" "$warmup" "${copies[@]}"
