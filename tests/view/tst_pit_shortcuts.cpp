@@ -274,17 +274,20 @@ void PitShortcutsTest::stampedFaceEqualsThePlainRectangle()
     }
 }
 
+// The ratios the geometry shortcuts are tried at, and whether they apply there: at 1.1 no move
+// of up to four logical pixels is a whole number of screen pixels.
+constexpr struct {
+    qreal Ratio;
+    bool Fits;
+} RatiosWithTheirFit[] = {{1.0, true}, {1.5, true}, {2.0, true}, {3.0, true}, {1.25, true}, {1.1, false}};
+
 void PitShortcutsTest::cubesLeftOutAreAllPaintedOver_data()
 {
     AddRatios();
     QTest::addColumn<int>("board");
     QTest::addColumn<int>("deep");
     QTest::addColumn<int>("cellSize");
-    const struct {
-        qreal Ratio;
-        bool Fits;
-    } ratios[] = {{1.0, true}, {1.5, true}, {2.0, true}, {3.0, true}, {1.25, true}, {1.1, false}};
-    for (const auto& ratio : ratios) {
+    for (const auto& ratio : RatiosWithTheirFit) {
         QTest::addRow("ratio %g, board 11", ratio.Ratio) << ratio.Ratio << ratio.Fits << 11 << 20 << 27;
         QTest::addRow("ratio %g, board 5", ratio.Ratio) << ratio.Ratio << ratio.Fits << 5 << 12 << 53;
         QTest::addRow("ratio %g, board 19, small cells", ratio.Ratio) << ratio.Ratio << ratio.Fits << 19 << 20 << 6;
@@ -343,11 +346,7 @@ void PitShortcutsTest::wallsCopiedAroundTopFacesGiveThePlainStack_data()
     AddRatios();
     QTest::addColumn<int>("board");
     QTest::addColumn<int>("cellSize");
-    const struct {
-        qreal Ratio;
-        bool Fits;
-    } ratios[] = {{1.0, true}, {1.5, true}, {2.0, true}, {3.0, true}, {1.25, true}, {1.1, false}};
-    for (const auto& ratio : ratios) {
+    for (const auto& ratio : RatiosWithTheirFit) {
         QTest::addRow("ratio %g, board 11", ratio.Ratio) << ratio.Ratio << ratio.Fits << 11 << 31;
         QTest::addRow("ratio %g, board 6", ratio.Ratio) << ratio.Ratio << ratio.Fits << 6 << 47;
         QTest::addRow("ratio %g, board 19, cells of 1", ratio.Ratio) << ratio.Ratio << ratio.Fits << 19 << 1;

@@ -33,6 +33,14 @@ QImage Painted(int side, qreal ratio, const Shape& shape, QPoint at)
     return image;
 }
 
+// The ratios the rules claim to hold at, whole and not.
+void RatioRows()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+        QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
+}
+
 } // namespace
 
 // Pins what RasterRules.h says of Qt's raster engine: the shapes painted with Qt, compared
@@ -168,12 +176,7 @@ void RasterRulesTest::shapesMovedByThePeriodMoveByWholeScreenPixels()
 
 void RasterRulesTest::largerFacesRepeatTheirMiddle_data()
 {
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("ratio 1") << 1.0;
-    QTest::newRow("ratio 1.25") << 1.25;
-    QTest::newRow("ratio 1.5") << 1.5;
-    QTest::newRow("ratio 2") << 2.0;
-    QTest::newRow("ratio 3") << 3.0;
+    RatioRows();
 }
 
 // Rule 3: faces of every width and height up to well beyond the small ones, at every phase,
@@ -225,12 +228,7 @@ void RasterRulesTest::largerFacesRepeatTheirMiddle()
 
 void RasterRulesTest::faceCoversItsExtentButForCornerHoles_data()
 {
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("ratio 1") << 1.0;
-    QTest::newRow("ratio 1.25") << 1.25;
-    QTest::newRow("ratio 1.5") << 1.5;
-    QTest::newRow("ratio 2") << 2.0;
-    QTest::newRow("ratio 3") << 3.0;
+    RatioRows();
 }
 
 // Rule 4: faces of every small size at every phase paint their extent and nothing beyond,
