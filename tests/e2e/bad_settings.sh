@@ -34,9 +34,7 @@ cp "$ini" "$work/before.ini"
 
 cp "$program" "$work/zanto3d"
 xvfb_start
-"$work/zanto3d" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+start_program
 # Whether the result ranks depends on what the file held; a prompt that does come is answered.
 if play_until_prompt "$win"; then
   answer_prompt "$win" "Prüfer" || fail "name prompt did not close"

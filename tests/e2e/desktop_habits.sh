@@ -19,9 +19,7 @@ cp "$program" "$work/zanto3d"
 printf 'Deep=12\r\n' > "$work/zanto3d.ini"
 xvfb_start
 [ "$case_name" = minimise ] && { wm_start || fail "no window manager"; }
-"$work/zanto3d" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+start_program
 xdotool windowfocus --sync "$win"
 xdotool key --window "$win" F2
 sleep 0.5

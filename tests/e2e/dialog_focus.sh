@@ -20,9 +20,7 @@ fail() { echo "FAIL ($case_name${manager:+, $manager}): $*" >&2; exit 1; }
 cp "$program" "$work/zanto3d"
 xvfb_start
 [ "$manager" = wm ] && { wm_start || fail "no window manager"; }
-"$work/zanto3d" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+start_program
 xdotool windowfocus --sync "$win"
 
 open_about() {

@@ -18,10 +18,7 @@ into_mark=$(( $(date +%s) % 300 ))
 
 cp "$program" "$work/zanto3d"
 xvfb_start
-"$work/zanto3d" &
-app_pid=$!
-
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+start_program
 # The control panel is dragged by a group's bare surface (left of the down arrow) onto the
 # right third of the pit, where it docks on the right.
 drag_in_window "$win" 8 100 500 240

@@ -14,10 +14,7 @@ cp "$program" "$work/zanto3d"
 # A setting the program must carry through, so the file is known to be written, not kept.
 printf 'Deep=12\r\n' > "$work/zanto3d.ini"
 xvfb_start
-"$work/zanto3d" &
-app_pid=$!
-
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+start_program
 xdotool windowfocus --sync "$win"
 xdotool key --window "$win" F2
 sleep 0.5

@@ -70,6 +70,14 @@ wait_for_window() {
   return 1
 }
 
+# Starts the program copied into the workspace and waits for its main window: sets app_pid
+# and win. The caller's fail reports a window that does not come.
+start_program() {
+  "$work/zanto3d" &
+  app_pid=$!
+  win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+}
+
 # The number of visible windows of the program: 1 for the main window, 2 with a dialog up.
 visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 
