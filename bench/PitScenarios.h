@@ -354,6 +354,20 @@ void LayoutAndFullRebuild(benchmark::State& run)
     Label(run, pit);
 }
 
+// Times change, each time from the dense pit that showDense puts on the screen outside the
+// measurement, so every round starts from the same picture.
+template <class Show, class Change>
+void TimedFromDense(benchmark::State& run, const Show& showDense, const Change& change)
+{
+    showDense();
+    for (auto _ : run) {
+        change();
+        run.PauseTiming();
+        showDense();
+        run.ResumeTiming();
+    }
+}
+
 // The piece fills the one gap of a layer of a dense pit: the layer goes, the layers above
 // move down and the next piece comes in at the top. The dense pit with the piece in the gap
 // is shown again outside the measurement.
@@ -371,16 +385,12 @@ void Removal(benchmark::State& run, int32_t layer)
         pit.state.PieceLayer = layer;
         pit.renderer.RedrawPit();
     };
-    showDense();
-    for (auto _ : run) {
+    TimedFromDense(run, showDense, [&] {
         pit.state.Pit[layer][gap[0]][gap[1]] = 1;
         pit.RemoveLayer(layer);
         pit.NextPiece();
         pit.renderer.RedrawPit();
-        run.PauseTiming();
-        showDense();
-        run.ResumeTiming();
-    }
+    });
     Label(run, pit);
 }
 
@@ -397,16 +407,12 @@ void NewGame(benchmark::State& run)
         pit.PlacePiece(pit.n / 2 - 1, pit.n / 2 - 1, 10);
         pit.renderer.RedrawPit();
     };
-    showDense();
-    for (auto _ : run) {
+    TimedFromDense(run, showDense, [&] {
         pit.state.Pit = PitGrid();
         pit.state.StackValid = false;
         pit.NextPiece();
         pit.renderer.RedrawPit();
-        run.PauseTiming();
-        showDense();
-        run.ResumeTiming();
-    }
+    });
     Label(run, pit);
 }
 
