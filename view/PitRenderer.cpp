@@ -37,6 +37,7 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     state_.BoardRect = layout.BoardRect;
     frame_.Reshape(layout.BoardSize, devicePixelRatio_);
     outlineStamps_.Forget();
+    faceStamps_.Forget();
     frameValid_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
