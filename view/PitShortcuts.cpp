@@ -20,6 +20,13 @@ int32_t FloorMod(int32_t value, int32_t period)
     return rest < 0 ? rest + period : rest;
 }
 
+// The room around a face drawn once to be stamped: beyond the pen's half width, its round
+// joins and the raster's rounding, in whole periods so the face keeps its phase.
+int32_t StampMargin(int32_t period)
+{
+    return (4 + period - 1) / period * period;
+}
+
 } // namespace
 
 void CopyPixels(QImage& target, const QImage& source)
@@ -103,8 +110,7 @@ void OutlineStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bot
     const int32_t period = WholePixelPeriod(ratio);
     const int32_t phaseX = FloorMod(topLeft.X, period);
     const int32_t phaseY = FloorMod(topLeft.Y, period);
-    // Beyond the pen's half width, its round joins and the raster's rounding, in whole periods.
-    const int32_t margin = (4 + period - 1) / period * period;
+    const int32_t margin = StampMargin(period);
     const Pixel origin{margin + phaseX, margin + phaseY};
     auto [entry, fresh] = stamps_.try_emplace({ratio, qreal(width), qreal(height), qreal(phaseX), qreal(phaseY)});
     std::vector<Run>& runs = entry->second;
@@ -163,7 +169,7 @@ const FaceStamps::Pattern& FaceStamps::PatternFor(qreal ratio, int32_t width, in
     if (!fresh)
         return pattern;
     const int32_t period = WholePixelPeriod(ratio);
-    const int32_t margin = (4 + period - 1) / period * period;
+    const int32_t margin = StampMargin(period);
     pattern.Origin = {margin + phaseX, margin + phaseY};
     constexpr QRgb untouched = 0xff123456; // no colour of the game
     const QRgb marker = LayerColor(3).rgb();
