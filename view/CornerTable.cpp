@@ -5,6 +5,14 @@
 
 namespace zanto {
 
+QRect ScreenBox(int32_t left, int32_t top, int32_t right, int32_t bottom, qreal margin, qreal ratio)
+{
+    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
+    const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
+    const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
+    return QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom)));
+}
+
 void CornerTable::Update(const PitShape& shape)
 {
     const Projection& lens = shape.Lens;
@@ -49,10 +57,7 @@ QRect CornerTable::CubeBounds(int32_t x, int32_t y, int32_t layer, qreal margin,
     const int32_t right = std::max(Projected(x + 1, near), Projected(x + 1, far));
     const int32_t top = std::min(Projected(y, near), Projected(y, far));
     const int32_t bottom = std::max(Projected(y + 1, near), Projected(y + 1, far));
-    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
-    const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
-    const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
-    return QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom)));
+    return ScreenBox(left, top, right, bottom, margin, ratio);
 }
 
 } // namespace zanto

@@ -9,6 +9,10 @@
 
 namespace zanto {
 
+// The screen pixels primitives between the logical corners left, top .. right, bottom may
+// touch at the ratio, widened by margin logical pixels for the pen and by the raster's rounding.
+QRect ScreenBox(int32_t left, int32_t top, int32_t right, int32_t bottom, qreal margin, qreal ratio);
+
 // Every corner of the pit lies on the lattice of cell boundaries and layer depths, and X and
 // Y project alike: one value per boundary and depth, computed once per layout, gives every
 // corner ProjectCube gives.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -319,13 +318,8 @@ void PitRenderer::OutlineParts(const CellLayer& cells, int32_t layer, std::vecto
 {
     if (layer < 0 || layer > table_.Deep())
         return;
-    const qreal ratio = devicePixelRatio_;
-    const qreal shift = ratio != 1.0 ? 0.5 : 0.0;
-    constexpr qreal margin = 2;
     const auto box = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        const auto low = [&](int32_t v) { return static_cast<int>(std::floor(ratio * (v + shift - margin))) - 1; };
-        const auto high = [&](int32_t v) { return static_cast<int>(std::ceil(ratio * (v + shift + margin))) + 1; };
-        parts.push_back(QRect(QPoint(low(left), low(top)), QPoint(high(right), high(bottom))) & frameBitmap_.rect());
+        parts.push_back(ScreenBox(left, top, right, bottom, 2, devicePixelRatio_) & frameBitmap_.rect());
     };
     const PitShape shape = PitShape::Of(state_);
     const int32_t n = state_.FieldCount;
