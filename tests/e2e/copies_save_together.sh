@@ -20,7 +20,7 @@ source "$here/xvfb_session.sh"
 source "$here/copies.sh"
 
 copies=16
-work=$(mktemp -d)
+e2e_workspace
 trap 'copies_cleanup; e2e_cleanup' EXIT
 ini="$work/zanto3d.ini"
 fail() {

@@ -32,9 +32,7 @@ export DBUS_SESSION_BUS_ADDRESS
 launcher_pid=$!
 
 # Qt serves AT-SPI only when asked; a desktop asks through its settings, the test directly.
-QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/zanto3d" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program
 
 # Debian's own Python, where python3-pyatspi lives. Every moment is looked at, so one run
 # shows all that is wrong.
