@@ -113,10 +113,20 @@ void PutEntry(Settings& settings, int32_t rank, const TableEntry& entry)
         for (std::size_t i = 0; i < to.size(); ++i)
             settings.WriteString(to[i], settings.ReadString(from[i]));
     }
+    WriteEntry(settings, rank, entry);
+}
+
+void WriteEntry(Settings& settings, int32_t rank, const TableEntry& entry)
+{
     settings.WriteString(ScoreKey(rank), entry.Score);
     settings.WriteString(NameKey(rank), entry.Name);
     settings.WriteString(TimeKey(rank), entry.Time);
     settings.WriteString(LevelKey(rank), entry.Level);
+}
+
+TableEntry StoredEntry(const TableEntry& entry)
+{
+    return {AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)};
 }
 
 TableEntry StoredEntry(const GameResult& result, const QString& name)

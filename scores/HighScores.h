@@ -50,6 +50,10 @@ Table ReadTable(const Settings& settings);
 // Moves the entries from rank on down by one, the one at rank 20 dropping out, and writes the
 // entry at rank, key by key as EnterHighScore does.
 void PutEntry(Settings& settings, int32_t rank, const TableEntry& entry);
+// Writes the entry's four keys at rank, moving nothing.
+void WriteEntry(Settings& settings, int32_t rank, const TableEntry& entry);
+// The entry's texts as the file gives them back after a save.
+TableEntry StoredEntry(const TableEntry& entry);
 // The entry as it stands in the table after a save: the name cut to its length, every text
 // one line in the file's code page.
 TableEntry StoredEntry(const GameResult& result, const QString& name);

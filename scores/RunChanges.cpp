@@ -1,7 +1,6 @@
 #include "RunChanges.h"
 
 #include "Settings.h"
-#include "SettingsText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,8 +37,7 @@ std::vector<TableEntry> Unseen(const Table& table, const std::vector<TableEntry>
     for (const TableEntry& entry : table) {
         if (entry.Empty())
             continue;
-        const TableEntry stored{AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)};
-        auto it = left.find(stored);
+        auto it = left.find(StoredEntry(entry));
         if (it != left.end() && it->second > 0)
             --it->second;
         else
@@ -115,13 +113,8 @@ void RunChanges::ApplyTo(Settings& other) const
         int32_t none = -1;
         ClearHighScores(other, none);
         // Into an empty table, rank by rank: nothing below has to move.
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            const auto rank = static_cast<int32_t>(i) + 1;
-            other.WriteString(ScoreKey(rank), kept[i].Score);
-            other.WriteString(NameKey(rank), kept[i].Name);
-            other.WriteString(TimeKey(rank), kept[i].Time);
-            other.WriteString(LevelKey(rank), kept[i].Level);
-        }
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            WriteEntry(other, static_cast<int32_t>(i) + 1, kept[i]);
     }
     // A setting this run left as it found it takes another copy's choice if that copy saved
     // one since; otherwise this run's value is written, as the save always did.

@@ -13,7 +13,7 @@ std::vector<TableEntry> Entries(const Table& table)
     std::vector<TableEntry> entries;
     for (const TableEntry& entry : table) {
         if (!entry.Empty())
-            entries.push_back({AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)});
+            entries.push_back(StoredEntry(entry));
     }
     return entries;
 }

@@ -266,17 +266,8 @@ void ReportSettingsProblem(const QString& sentence, int error)
     ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
     sigpending(&pending);
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    const char* data = line.constData();
-    size_t left = static_cast<size_t>(line.size());
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    // A line that does not get through is lost; there is nowhere else to say so.
+    [[maybe_unused]] const bool written = WriteAll(STDERR_FILENO, line, ::write);
     if (!alreadyPending) {
         sigpending(&pending);
         if (sigismember(&pending, SIGPIPE) == 1) {

@@ -9,6 +9,7 @@
 #include "ScoreBook.h"
 #include "Settings.h"
 #include "SettingsText.h"
+#include "TableRows.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -29,6 +30,7 @@
 using zanto::GameSettings;
 using zanto::ScoreBook;
 using zanto::Settings;
+using zanto::test::TableRows;
 
 namespace {
 
@@ -103,18 +105,7 @@ QStringList TableNames(const Settings& list)
     return names;
 }
 
-// The table as "name:score", best first, with nothing but whole entries in it.
-QStringList Describe(const Settings& list)
-{
-    QStringList rows;
-    for (int32_t rank = 1; rank <= zanto::HighScoreRanks; ++rank) {
-        const QString name = list.ReadString(zanto::NameKey(rank));
-        if (!name.isEmpty())
-            rows.append(name + u':' + list.ReadString(zanto::ScoreKey(rank)));
-    }
-    return rows;
-}
-
+// The model's table as TableRows gives the file's.
 QStringList Describe(const std::vector<Ranked>& table)
 {
     QStringList rows;
@@ -247,7 +238,7 @@ private:
                 Fail(QStringLiteral("copy %1: the new rank %2 is not the entry's").arg(which).arg(rank));
         }
         if (!Sorted(copy.Book->List()))
-            Fail(QStringLiteral("copy %1: the list is out of order: %2").arg(which).arg(Describe(copy.Book->List()).join(u' ')));
+            Fail(QStringLiteral("copy %1: the list is out of order: %2").arg(which).arg(TableRows(copy.Book->List()).join(u' ')));
     }
 
     void Clear(int which)
@@ -297,7 +288,7 @@ private:
         const QByteArray bytes = zanto::test::ReadBytes(fileName_);
         Settings file;
         zanto::ParseSettings(file, bytes);
-        const QStringList table = Describe(file);
+        const QStringList table = TableRows(file);
         if (table != Describe(model_.Table))
             return Fail(QStringLiteral("after copy %1 saved, the table is %2, not %3")
                             .arg(which).arg(table.join(u' '), Describe(model_.Table).join(u' ')));

@@ -11,6 +11,7 @@
 #include "SettingsFileTestSeam.h"
 #include "SettingsLocation.h"
 #include "SettingsText.h"
+#include "TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ using zanto::LoadResult;
 using zanto::ScoreBook;
 using zanto::Settings;
 using zanto::test::ReadBytes;
+using zanto::test::TableRows;
 using zanto::test::WriteBytes;
 
 namespace {
@@ -80,20 +82,6 @@ bool PlayAndSave(const QString& fileName, int32_t score, const QString& name)
     FixedPrompt prompt(name);
     book.Enter({score, 2, QStringLiteral("00:01:00")}, prompt);
     return book.Save(Plain);
-}
-
-// The table's names with their scores, best first.
-QStringList Table(const QString& fileName)
-{
-    Settings list;
-    zanto::LoadSettingsFile(list, fileName);
-    QStringList rows;
-    for (int32_t rank = 1; rank <= zanto::HighScoreRanks; ++rank) {
-        const QString name = list.ReadString(zanto::NameKey(rank));
-        if (!name.isEmpty())
-            rows.append(name + u':' + list.ReadString(zanto::ScoreKey(rank)));
-    }
-    return rows;
 }
 
 struct ChildEnd {
@@ -231,7 +219,7 @@ private Q_SLOTS:
         QVERIFY2(!end.TimedOut, "the save hung on the lock");
         QVERIFY2(end.Exited && end.Status == 0, end.Stderr.constData());
         QCOMPARE(end.Stderr, QByteArray());
-        QCOMPARE(Table(Ini()), (QStringList{"Anna:900", "Bert:500"}));
+        QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "Bert:500"}));
         QCOMPARE(Entries(dir_->path()), (QStringList{"elsewhere", "zanto3d.ini"}));
         if (planted == QLatin1String("link to fifo")) {
             struct stat info = {};
@@ -336,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(first.Enter({1, 2, QStringLiteral("00:00:10")}, asking));
         QCOMPARE(first.NewRank(), 3);
         QVERIFY(first.Save(Plain));
-        QCOMPARE(Table(Ini()), (QStringList{"Tausend:1000", "Zehn:10", "Eins:1"}));
+        QCOMPARE(TableRows(Ini()), (QStringList{"Tausend:1000", "Zehn:10", "Eins:1"}));
     }
 
     // Root with the user's HOME (sudo -E): every folder and file it makes there is the
@@ -364,7 +352,7 @@ private Q_SLOTS:
             return PlayAndSave(chosen, 200, QStringLiteral("Nutzerin")) ? 0 : 1;
         });
         QVERIFY2(user.Exited && user.Status == 0, user.Stderr.constData());
-        QCOMPARE(Table(chosen), (QStringList{"Nutzerin:200", "Root:100"}));
+        QCOMPARE(TableRows(chosen), (QStringList{"Nutzerin:200", "Root:100"}));
         QCOMPARE(Entries(config), QStringList{"zanto3d.ini"});
     }
 
@@ -404,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(info.st_uid, uid_t(Nobody));
         QCOMPARE(info.st_gid, groupAfter);
         QCOMPARE(int(info.st_mode & 07777), modeAfter);
-        QCOMPARE(Table(Ini()), (QStringList{"Anna:900", "Neu:100"}));
+        QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "Neu:100"}));
     }
 
     // A stderr whose reader is gone: the message is lost, the program is not.
@@ -439,7 +427,7 @@ private Q_SLOTS:
         }
         QVERIFY(Entries(dir_->path()).size() > 1); // what they left
         QVERIFY(PlayAndSave(Ini(), 500, QStringLiteral("Danach")));
-        QCOMPARE(Table(Ini()), (QStringList{"Anna:900", "Danach:500"}));
+        QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "Danach:500"}));
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
     }
 
@@ -451,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(Native(QFileInfo(fileName).fileName()).size(), 250);
         QVERIFY(PlayAndSave(fileName, 100, QStringLiteral("Lang")));
         QVERIFY(PlayAndSave(fileName, 200, QStringLiteral("Länger")));
-        QCOMPARE(Table(fileName), (QStringList{"Länger:200", "Lang:100"}));
+        QCOMPARE(TableRows(fileName), (QStringList{"Länger:200", "Lang:100"}));
         QCOMPARE(Entries(dir_->path()), (QStringList{"zanto3d.ini", QFileInfo(fileName).fileName()}));
     }
 
@@ -481,13 +469,13 @@ private Q_SLOTS:
         QCOMPARE(waiting.Status, 1); // not in the file yet
         QVERIFY2(waiting.Stderr.contains("gesperrt") && waiting.Stderr.contains(".pending-"), waiting.Stderr.constData());
         QCOMPARE(waiting.Stderr.count('\n'), 1);
-        QCOMPARE(Table(Ini()), QStringList{"Anna:900"});
+        QCOMPARE(TableRows(Ini()), QStringList{"Anna:900"});
 
         ::kill(stopped, SIGCONT);
         QCOMPARE(::waitpid(stopped, &status, 0), stopped);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
-        QCOMPARE(Table(Ini()), (QStringList{"Anna:900", "Angehalten:700", "Wartend:500"}));
+        QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "Angehalten:700", "Wartend:500"}));
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
     }
 

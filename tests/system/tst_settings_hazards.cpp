@@ -10,6 +10,7 @@
 #include "SettingsFileTestSeam.h"
 #include "SettingsText.h"
 #include "SettingsLocation.h"
+#include "TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@ using zanto::Settings;
 using zanto::ScoreBook;
 
 using zanto::test::ReadBytes;
+using zanto::test::TableRows;
 using zanto::test::WriteBytes;
 
 namespace {
@@ -175,20 +177,6 @@ Settings ListOf(const QString& fileName)
     return settings;
 }
 
-// The names of the table in rank order.
-QStringList Names(const QString& fileName)
-{
-    Settings settings;
-    zanto::LoadSettingsFile(settings, fileName);
-    QStringList names;
-    for (int32_t rank = 1; rank <= zanto::HighScoreRanks; ++rank) {
-        const QString name = settings.ReadString(zanto::NameKey(rank));
-        if (!name.isEmpty())
-            names.append(name + u':' + settings.ReadString(zanto::ScoreKey(rank)));
-    }
-    return names;
-}
-
 } // namespace
 
 class SettingsHazardsTest : public QObject {
@@ -293,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(game.Start(), LoadResult::Missing);
         game.Play(100, QStringLiteral("echo owned >> ~/.bashrc"));
         QVERIFY(game.Close());
-        QVERIFY(Names(chosen).contains(QStringLiteral("echo owned >> ~/.bashrc:100")));
+        QVERIFY(TableRows(chosen).contains(QStringLiteral("echo owned >> ~/.bashrc:100")));
         if (dangling)
             QVERIFY(!QFileInfo::exists(victim));
         else
@@ -344,7 +332,7 @@ private Q_SLOTS:
         game.Play(1000, QStringLiteral("Bert"));
         QVERIFY(game.Close());
         QVERIFY(QFileInfo(Path("config/zanto3d.ini")).isSymLink());
-        QCOMPARE(Names(target), (QStringList{"Bert:1000", "Anna:900"}));
+        QCOMPARE(TableRows(target), (QStringList{"Bert:1000", "Anna:900"}));
         QCOMPARE(Entries(Path("config")), QStringList{"zanto3d.ini"});
         QCOMPARE(Entries(Path("repo")), QStringList{"zanto3d.ini"});
     }
@@ -457,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(after.st_uid, uid_t(4321));
         QCOMPARE(after.st_gid, gid_t(4322));
         QCOMPARE(after.st_mode & 07777, mode_t(0640));
-        QCOMPARE(Names(fileName), QStringList{"Root:100"});
+        QCOMPARE(TableRows(fileName), QStringList{"Root:100"});
     }
 
     // A user who may write a file and its folder but cannot give the file back to its owner
@@ -517,7 +505,7 @@ private Q_SLOTS:
         second.Play(100, QStringLiteral("Dritte"));
         QVERIFY(first.Close());
         QVERIFY(second.Close());
-        QCOMPARE(Names(fileName), (QStringList{"Anna:900", "Zweite:700", "Erste:500", "Dritte:100"}));
+        QCOMPARE(TableRows(fileName), (QStringList{"Anna:900", "Zweite:700", "Erste:500", "Dritte:100"}));
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"}); // the lock is gone
     }
 
@@ -540,7 +528,7 @@ private Q_SLOTS:
         QCOMPARE(zanto::LoadSettingsFile(result, fileName), LoadResult::Loaded);
         QCOMPARE(result.ReadInteger(QStringLiteral("P1Align"), 0), 4);
         QCOMPARE(result.ReadInteger(QStringLiteral("FieldCount"), 0), 9);
-        QCOMPARE(Names(fileName), QStringList{QStringLiteral("Nach dem Löschen:50")});
+        QCOMPARE(TableRows(fileName), QStringList{QStringLiteral("Nach dem Löschen:50")});
     }
 
     // A checkpoint saves during the run and the close saves again. Each save starts from what
@@ -565,7 +553,7 @@ private Q_SLOTS:
         first.Play(100, QStringLiteral("Dritte"));
         QVERIFY(first.Close());
         QVERIFY(first.Close()); // nothing new: the file stays as it is
-        QCOMPARE(Names(fileName), (QStringList{"Zweite:700", "Vierhundert:400", "Dritte:100"}));
+        QCOMPARE(TableRows(fileName), (QStringList{"Zweite:700", "Vierhundert:400", "Dritte:100"}));
         QCOMPARE(first.List().Lines(), ListOf(fileName).Lines());
         QCOMPARE(first.NewRank(), 3);
     }
@@ -606,7 +594,7 @@ private Q_SLOTS:
         // it, writes the same table again rather than the run's own.
         QVERIFY(first.Close());
         QCOMPARE(ReadBytes(fileName), merged);
-        QCOMPARE(Names(fileName).size(), std::min(otherEntries + 1, int(zanto::HighScoreRanks)));
+        QCOMPARE(TableRows(fileName).size(), std::min(otherEntries + 1, int(zanto::HighScoreRanks)));
     }
 
     // A setting another copy chose, kept by a merged save because this run left it alone,
@@ -698,7 +686,7 @@ private Q_SLOTS:
         StderrCapture errors;
         QVERIFY(game.Close());
         QCOMPARE(errors.Text(), QByteArray());
-        QCOMPARE(Names(fileName), QStringList{"Nach dem Absturz:10"});
+        QCOMPARE(TableRows(fileName), QStringList{"Nach dem Absturz:10"});
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
     }
 };
