@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 
 namespace zanto {
@@ -160,6 +161,12 @@ void RunChanges::HandedOver()
         if (setting.End)
             setting.Start = setting.End;
     }
+}
+
+bool RunChanges::Pending() const
+{
+    return !scores_.empty()
+        || std::any_of(settings_.begin(), settings_.end(), [](const SettingChange& setting) { return setting.ChosenHere(); });
 }
 
 QByteArray RunChanges::Serialized() const

@@ -71,6 +71,8 @@ public:
     void HandedOver();
 
     const std::vector<ScoreChange>& ScoreChanges() const { return scores_; }
+    // True when something is still this run's to save: an entry, a clearing, a setting chosen.
+    bool Pending() const;
 
     // Changes written to be taken in by another copy: the table's changes and the settings
     // chosen here. Empty bytes give nothing; anything unreadable gives nothing.

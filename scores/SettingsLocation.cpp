@@ -1,6 +1,8 @@
 #include "SettingsLocation.h"
 
+#include "SaveMessages.h"
 #include "SettingsFile.h"
+#include "SettingsFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,35 +58,15 @@ bool SameFolder(const QString& a, const QString& b)
 
 bool MakeUserFolder(const QString& folder)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
-    QString path;
-    struct stat parent = {};
-    ::stat("/", &parent);
-    for (const QString& part : parts) {
-        path += u'/' + part;
-        const QByteArray native = QFile::encodeName(path);
-        struct stat info = {};
-        if (::stat(native.constData(), &info) == 0) {
-            parent = info;
-            continue;
-        }
-        // Closed to others: the settings file and the saves' own files live here.
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-            ReportSettingsProblem(QStringLiteral("Der Ordner \u201E%1\u201C für die Einstellungen lässt sich nicht anlegen").arg(path),
-                                  errno);
-            return false;
-        }
-        // Root, run with another user's home (sudo -E), makes the folders that user's, or the
-        // user could never save again.
-        if (::geteuid() == 0 && parent.st_uid != 0) {
-            [[maybe_unused]] const int ignored = ::chown(native.constData(), parent.st_uid, parent.st_gid);
-        }
-        if (::stat(native.constData(), &info) != 0)
-            return false;
-        parent = info;
-    }
-    return true;
+    // Made closed to others, and through descriptors only: root making a user's folder can
+    // never be led to change anything else. A folder of the user's own that others may write
+    // is closed, since the settings file and the saves' own files live here.
+    FolderProblem problem;
+    if (OpenSettingsFolder(folder, {true, true}, problem))
+        return true;
+    ReportSettingsProblem(QStringLiteral("Der Ordner %1 für die Einstellungen %2").arg(Quoted(problem.Path), problem.Why),
+                          problem.Error);
+    return false;
 }
 
 QString InstalledProgramFolder()

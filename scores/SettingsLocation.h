@@ -9,7 +9,9 @@ namespace zanto {
 bool FolderIsWritable(const QString& folder);
 
 // Creates the folder and those above it that are missing, closed to others; made by root in
-// another user's folder, each belongs to that user. A failure is reported on stderr.
+// another user's folder, each belongs to that user. The folder and the way to it must pass
+// the folder rule (SettingsFolder.h); the folder itself, when it is the user's own but others
+// may write to it, is closed to them. A failure is reported on stderr.
 bool MakeUserFolder(const QString& folder);
 
 // The program folder the installation puts the game in (such as /usr/bin), as configured

@@ -436,8 +436,8 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
     const QByteArray old("slScore1=900\r\nslName1=Anna\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
     QVERIFY(WriteBytes(FilePath("twin.ini"), old));
-    // The directory is writable, so nothing but the store's refusal protects the file.
-    QVERIFY(SetMode(dir_->path(), 0777));
+    // The directory is the user's, so nothing but the store's refusal protects the file.
+    QVERIFY(GiveToOrdinaryUser(dir_->path()));
     QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
     QVERIFY(SetMode(FilePath("twin.ini"), static_cast<mode_t>(mode)));
     QVERIFY(GiveToOrdinaryUser(FilePath()));
@@ -516,6 +516,7 @@ void SettingsFileTest::saveInReadOnlyDirectoryKeepsOldFile()
     QVERIFY(WriteBytes(FilePath(), old));
     QVERIFY(SetMode(FilePath(), 0666));
     QVERIFY(GiveToOrdinaryUser(FilePath()));
+    QVERIFY(GiveToOrdinaryUser(dir_->path()));
     QVERIFY(SetMode(dir_->path(), 0555));
 
     Settings settings;
@@ -535,7 +536,7 @@ void SettingsFileTest::saveInReadOnlyDirectoryKeepsOldFile()
              QStringList{"zanto3d.ini"});
 
     // The directory's mode was what stopped it.
-    QVERIFY(SetMode(dir_->path(), 0777));
+    QVERIFY(SetMode(dir_->path(), 0755));
     {
         const OrdinaryUser user;
         savedOnceWritable = zanto::SaveSettingsFile(settings, FilePath());

@@ -458,7 +458,8 @@ private Q_SLOTS:
         const QByteArray old("slScore1=900\r\nslName1=Anna\r\n");
         QVERIFY(WriteBytes(fileName, old));
         QVERIFY(::chmod(Native(fileName).constData(), 0666) == 0);
-        QVERIFY(::chmod(Native(dir_->path()).constData(), 0777) == 0);
+        // Her own folder: she may replace the file, but not give the new one to root.
+        QVERIFY(::chown(Native(dir_->path()).constData(), 65534, 65534) == 0);
 
         int pipeEnds[2];
         QVERIFY(::pipe(pipeEnds) == 0);

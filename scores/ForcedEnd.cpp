@@ -1,0 +1,204 @@
+#include "ForcedEnd.h"
+
+#include "SaveMessages.h"
+#include "SettingsFile.h"
+#include "SettingsFolder.h"
+#include "WholeFile.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zanto {
+
+namespace {
+
+// Names tried in turn: another file may have taken one since they were chosen.
+constexpr int Candidates = 3;
+
+// Everything the handler reads; changed only with the quit signals held back.
+struct Armed {
+    bool Active = false;
+    int FolderFd = -1;
+    bool GiveAway = false;
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    QByteArray Changes;
+    std::array<QByteArray, Candidates> Names;
+    QByteArray TemporaryName;
+    std::array<QByteArray, Candidates> Kept;
+    QByteArray Failed;
+};
+
+Armed armed;
+
+sigset_t QuitSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
+        sigaddset(&set, number);
+    return set;
+}
+
+// Only calls a signal handler may make from here on.
+void Say(const QByteArray& line)
+{
+    const char* data = line.constData();
+    auto left = static_cast<size_t>(line.size());
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+void ProcPath(int fd, char (&path)[32])
+{
+    const char prefix[] = "/proc/self/fd/";
+    std::size_t at = 0;
+    for (; prefix[at] != '\0'; ++at)
+        path[at] = prefix[at];
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + fd % 10);
+        fd /= 10;
+    } while (fd > 0 && count < 11);
+    while (count > 0)
+        path[at++] = digits[--count];
+    path[at] = '\0';
+}
+
+// The index of the name the armed changes were left under, or -1.
+int LeaveArmed()
+{
+    bool named = false;
+    int fd = ::openat(armed.FolderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fd = ::openat(armed.FolderFd, armed.TemporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        named = true;
+    }
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, 0600);
+    if (armed.GiveAway)
+        [[maybe_unused]] const int ignored = ::fchown(fd, armed.Owner, armed.Group);
+    bool written = true;
+    const char* data = armed.Changes.constData();
+    auto left = static_cast<size_t>(armed.Changes.size());
+    while (written && left > 0) {
+        const ssize_t count = ::write(fd, data, left);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written) {
+            data += count;
+            left -= static_cast<size_t>(count);
+        }
+    }
+    written = written && ::fsync(fd) == 0;
+    int left_under = -1;
+    char path[32];
+    ProcPath(fd, path);
+    for (int i = 0; written && i < Candidates && left_under < 0; ++i) {
+        const char* name = armed.Names[static_cast<std::size_t>(i)].constData();
+        const int linked = named ? ::linkat(armed.FolderFd, armed.TemporaryName.constData(), armed.FolderFd, name, 0)
+                                 : ::linkat(AT_FDCWD, path, armed.FolderFd, name, AT_SYMLINK_FOLLOW);
+        if (linked == 0)
+            left_under = i;
+        else if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    if (named)
+        ::unlinkat(armed.FolderFd, armed.TemporaryName.constData(), 0);
+    if (left_under >= 0)
+        ::fsync(armed.FolderFd);
+    return left_under;
+}
+
+} // namespace
+
+void ArmForcedEnd(const SettingsFolder& folder, const SaveNames& names, const QByteArray& changes)
+{
+    Armed next;
+    next.Active = true;
+    next.FolderFd = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    next.GiveAway = ::geteuid() == 0 && folder.Owner() != 0;
+    next.Owner = folder.Owner();
+    next.Group = folder.Group();
+    next.Changes = changes;
+    next.TemporaryName = names.WaitingTemporary + RandomSuffix();
+    const QString file = Quoted(folder.Path() + u'/' + QFile::decodeName(names.File));
+    for (std::size_t i = 0; i < next.Names.size(); ++i) {
+        next.Names[i] = names.WaitingPrefix + RandomSuffix();
+        next.Kept[i] = (QStringLiteral("3d-Zanto: Einstellungen noch nicht gespeichert: das Spiel wurde beendet, bevor es "
+                                       "speichern konnte; die Änderungen liegen in %1 bereit und kommen mit dem nächsten "
+                                       "Speichern in die Datei\n")
+                            .arg(Quoted(folder.Path() + u'/' + QFile::decodeName(next.Names[i]))))
+                           .toLocal8Bit();
+    }
+    next.Failed = (QStringLiteral("3d-Zanto: Einstellungen nicht gespeichert: das Spiel wurde beendet, bevor es speichern "
+                                  "konnte, und die Änderungen ließen sich nicht neben %1 ablegen\n")
+                       .arg(file))
+                      .toLocal8Bit();
+    int old = -1;
+    {
+        const QuitSignalsHeld held;
+        old = armed.FolderFd;
+        std::swap(armed, next);
+    }
+    if (old >= 0)
+        ::close(old);
+}
+
+void DisarmForcedEnd()
+{
+    Armed none;
+    int old = -1;
+    {
+        const QuitSignalsHeld held;
+        old = armed.FolderFd;
+        std::swap(armed, none);
+    }
+    if (old >= 0)
+        ::close(old);
+}
+
+void ForcedEnd(int status)
+{
+    // A signal that comes while this runs must not start it again.
+    const sigset_t quit = QuitSet();
+    ::pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+    if (armed.Active && armed.FolderFd >= 0) {
+        const int index = LeaveArmed();
+        Say(index >= 0 ? armed.Kept[static_cast<std::size_t>(index)] : armed.Failed);
+    }
+    _exit(status);
+}
+
+QuitSignalsHeld::QuitSignalsHeld()
+{
+    const sigset_t quit = QuitSet();
+    ::pthread_sigmask(SIG_BLOCK, &quit, &before_);
+}
+
+QuitSignalsHeld::~QuitSignalsHeld()
+{
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+} // namespace zanto
