@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
+#include <ctime>
 #include <cerrno>
 #include <vector>
 
@@ -38,6 +40,12 @@ struct Armed {
 };
 
 Armed armed;
+
+// A signal may be handled on any of the program's threads, where holding it back on this one
+// does not reach: the held sections and a forced end also take turns through this.
+enum Turn : int { Free, Held, Ending };
+std::atomic<int> turn{Free};
+thread_local int heldDepth = 0;
 
 sigset_t QuitSet()
 {
@@ -183,6 +191,14 @@ void ForcedEnd(int status)
     // A signal that comes while this runs must not start it again.
     const sigset_t quit = QuitSet();
     ::pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+    // A held section on another thread ends in a moment; then what is armed is whole.
+    for (int expected = Free; !turn.compare_exchange_weak(expected, Ending); expected = Free) {
+        if (expected == Ending)
+            for (;;)
+                ::pause(); // another thread is ending the program already
+        const timespec moment = {0, 1000000};
+        ::nanosleep(&moment, nullptr);
+    }
     if (armed.Active && armed.FolderFd >= 0) {
         const int index = LeaveArmed();
         Say(index >= 0 ? armed.Kept[static_cast<std::size_t>(index)] : armed.Failed);
@@ -194,10 +210,20 @@ QuitSignalsHeld::QuitSignalsHeld()
 {
     const sigset_t quit = QuitSet();
     ::pthread_sigmask(SIG_BLOCK, &quit, &before_);
+    if (heldDepth++ > 0)
+        return;
+    for (int expected = Free; !turn.compare_exchange_weak(expected, Held); expected = Free) {
+        // The program is ending on another thread: nothing here may change what it leaves.
+        if (expected == Ending)
+            for (;;)
+                ::pause();
+    }
 }
 
 QuitSignalsHeld::~QuitSignalsHeld()
 {
+    if (--heldDepth == 0)
+        turn.store(Free);
     ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 

@@ -146,8 +146,10 @@ bool HolderGone(const QByteArray& mark)
         return false;
     if (::kill(holder, 0) != 0 && errno == ESRCH)
         return true;
+    // The same number under another start time: a later process.
     const QByteArray start = StartTime(pid);
-    return !start.isEmpty() && start != Field(mark, "start");
+    const QByteArray recorded = Field(mark, "start");
+    return !start.isEmpty() && !recorded.isEmpty() && start != recorded;
 }
 
 void SayOnceThatLocksAreMissing(const SettingsFolder& folder)
@@ -194,17 +196,20 @@ void SaveLock::TakeRecordLock(std::chrono::milliseconds patience)
                     continue;
                 return;
             }
-            fd = ::openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-            if (fd < 0) {
-                if (errno == EEXIST || retry(errno))
+            // Made whole with its mode and owner, then linked in: no one ever sees a lock
+            // file its own user cannot open for writing.
+            NewFile::Failure failure;
+            std::optional<NewFile> file =
+                NewFile::Write(folder_, {}, PrivateFileRights(folder_), names_.WaitingTemporary, failure, false);
+            if (file && file->LinkAs(names_.Lock, failure)) {
+                fd = file->Release();
+                made = true;
+                test::Step("lock made");
+            } else {
+                if (failure.Error == EEXIST || failure.Error == ENOENT || retry(failure.Error))
                     continue;
                 return;
             }
-            made = true;
-            test::Step("lock made");
-            // Never the umask's: a lock file its own user cannot open for writing is no lock.
-            ::fchmod(fd, 0600);
-            folder_.GiveToOwner(fd);
         } else if (S_ISREG(seen.st_mode) && folder_.Trusts(seen.st_uid)) {
             fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {

@@ -168,7 +168,7 @@ NewFile::NewFile(NewFile&& other) noexcept
 }
 
 std::optional<NewFile> NewFile::Write(const SettingsFolder& folder, const QByteArray& bytes, const FileRights& rights,
-                                      const QByteArray& temporaryPrefix, Failure& failure)
+                                      const QByteArray& temporaryPrefix, Failure& failure, bool sync)
 {
     QByteArray temporaryName;
     int fd = OpenUnnamed(folder.Fd());
@@ -200,11 +200,19 @@ std::optional<NewFile> NewFile::Write(const SettingsFolder& folder, const QByteA
         failure = {QStringLiteral("ließ sich nicht schreiben"), errno};
         return std::nullopt;
     }
-    if (::fsync(fd) != 0) {
+    if (sync && ::fsync(fd) != 0) {
         failure = {QStringLiteral("ließ sich nicht auf die Platte schreiben"), errno};
         return std::nullopt;
     }
     return file;
+}
+
+int NewFile::Release()
+{
+    if (!temporaryName_.isEmpty())
+        ::unlinkat(folderFd_, temporaryName_.constData(), 0);
+    temporaryName_.clear();
+    return std::exchange(fd_, -1);
 }
 
 bool NewFile::LinkAs(const QByteArray& name, Failure& failure)

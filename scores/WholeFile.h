@@ -58,13 +58,18 @@ public:
         int Error = 0;
     };
 
+    // With sync, the bytes are on the disk before the file can have a name.
     static std::optional<NewFile> Write(const SettingsFolder& folder, const QByteArray& bytes, const FileRights& rights,
-                                        const QByteArray& temporaryPrefix, Failure& failure);
+                                        const QByteArray& temporaryPrefix, Failure& failure, bool sync = true);
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
     NewFile& operator=(NewFile&&) = delete;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
+
+    // The descriptor, for a caller that keeps the file open once it has its name; the
+    // temporary name, if any, goes.
+    int Release();
 
     dev_t Device() const { return device_; }
     ino_t Inode() const { return inode_; }

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AutoAbout.h"
 #include "CommandLine.h"
+#include "ForcedEnd.h"
 #include "QuitSignals.h"
 #include "SettingsLocation.h"
 #include "ZantoApplication.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     // so the settings are still written and a running game ends without an entry. A session
     // checkpoint only writes them.
     zanto::QuitSignals quitSignals([&form2] { zanto::CloseFromOutside(&form2); });
+    // A forced end (a second signal, a close that hangs) first leaves this run's changes
+    // beside the settings file, or says that it could not.
+    zanto::QuitSignals::SetForcedEnd(zanto::ForcedEnd);
     application.SetMainWindow(&form2, [&form2] { form2.WriteSettingsFile(); });
 
     form2.show();

@@ -188,6 +188,7 @@ void SettingsFileTest::namesFileAfterExecutable_data()
     QTest::newRow("no extension") << "/opt/zanto/zanto3d" << "/opt/zanto/zanto3d.ini";
     QTest::newRow("extension replaced") << "/opt/zanto/zanto3d.exe" << "/opt/zanto/zanto3d.ini";
     QTest::newRow("only the last dot") << "/opt/z/zanto.3d.bin" << "/opt/z/zanto.3d.ini";
+    QTest::newRow("a program named like its file") << "/opt/z/zanto3d.ini" << "/opt/z/zanto3d.ini.ini";
     QTest::newRow("dot in a directory only") << "/opt/zanto.d/zanto3d"
                                              << "/opt/zanto.d/zanto3d.ini";
     QTest::newRow("name ending in a dot") << "/opt/z/zanto." << "/opt/z/zanto.ini";

@@ -27,9 +27,16 @@ volatile std::sig_atomic_t signalsSeen = 0;
 volatile std::sig_atomic_t hungCloseStatus = 0;
 unsigned hungCloseSeconds = QuitSignals::DefaultHungCloseSeconds;
 
+void EndAtOnce(int status)
+{
+    _exit(status);
+}
+// Set before any signal can come, read only by the handlers.
+void (*volatile forcedEnd)(int) = EndAtOnce;
+
 extern "C" void OnHungClose(int)
 {
-    _exit(hungCloseStatus);
+    forcedEnd(hungCloseStatus);
 }
 
 extern "C" void OnQuitSignal(int signalNumber)
@@ -45,7 +52,7 @@ extern "C" void OnQuitSignal(int signalNumber)
     const std::sig_atomic_t seen = signalsSeen + 1;
     signalsSeen = seen;
     if (seen >= 2)
-        _exit(QuitSignals::ForcedExitStatus(signalNumber));
+        forcedEnd(QuitSignals::ForcedExitStatus(signalNumber));
     // The save of the close is probably under way: it gets its time.
     hungCloseStatus = QuitSignals::ForcedExitStatus(signalNumber);
     ::alarm(hungCloseSeconds);
@@ -93,6 +100,11 @@ QuitSignals::~QuitSignals()
     signalPipe[0] = signalPipe[1] = -1;
     signalsSeen = 0;
     closeStarted = 0;
+}
+
+void QuitSignals::SetForcedEnd(void (*end)(int status))
+{
+    forcedEnd = end != nullptr ? end : EndAtOnce;
 }
 
 void QuitSignals::ReadSignal()

@@ -33,6 +33,10 @@ public:
     // first, ends the program with: 128 plus the number of the last signal.
     static int ForcedExitStatus(int signalNumber) { return 128 + signalNumber; }
 
+    // What that forced end runs, from the signal handler: it must end the process with the
+    // status, with only the calls a signal handler may make. nullptr restores a plain _exit.
+    static void SetForcedEnd(void (*end)(int status));
+
 private:
     void ReadSignal();
 
