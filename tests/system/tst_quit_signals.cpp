@@ -17,6 +17,18 @@
 
 using zanto::QuitSignals;
 
+namespace {
+
+// Where the forced end's own hook says that it ran, before the process ends.
+int hookPipe = -1;
+void RecordingEnd(int status)
+{
+    [[maybe_unused]] const ssize_t written = ::write(hookPipe, "f", 1);
+    _exit(status);
+}
+
+} // namespace
+
 class QuitSignalsTest : public QObject {
     Q_OBJECT
 
@@ -110,6 +122,49 @@ private Q_SLOTS:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY2(WIFEXITED(status), "ended by a signal");
         QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(SIGINT));
+    }
+
+    // Both forced ends, a second signal and a close still hung after the first, run the hook
+    // the program leaves its changes with before it ends.
+    void forcedEndRunsItsHookFirst_data()
+    {
+        QTest::addColumn<bool>("hung");
+        QTest::newRow("another signal") << false;
+        QTest::newRow("a close that hangs") << true;
+    }
+    void forcedEndRunsItsHookFirst()
+    {
+        QFETCH(bool, hung);
+        int told[2];
+        QVERIFY(::pipe(told) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(told[0]);
+            hookPipe = told[1];
+            QuitSignals::SetForcedEnd(RecordingEnd);
+            QuitSignals signals(
+                [hung] {
+                    ::raise(SIGINT);
+                    if (!hung)
+                        ::raise(SIGHUP);
+                    ::sleep(60);
+                },
+                nullptr, 1);
+            ::raise(SIGTERM);
+            for (int i = 0; i < 500; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            _exit(2);
+        }
+        ::close(told[1]);
+        char byte = 0;
+        QCOMPARE(::read(told[0], &byte, 1), ssize_t(1));
+        QCOMPARE(byte, 'f');
+        ::close(told[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(hung ? SIGINT : SIGHUP));
     }
 
     void secondSignalDuringTheCloseEndsTheProgramAtOnce_data()
