@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace zanto {
@@ -48,8 +49,18 @@ public:
     bool StillHeld() const;
 
 private:
+    // What one look at the lock's name came to.
+    enum class Next { Opened, Again, Wait, Stop };
+    struct Attempt {
+        int Fd = -1;
+        bool Made = false;
+        struct stat Seen = {};
+    };
+
     void TakeRecordLock(std::chrono::milliseconds patience);
-    void TakeHeldMark(std::chrono::milliseconds patience);
+    Next OpenLockFile(Attempt& attempt);
+    Next LockOpened(Attempt& attempt, std::chrono::milliseconds patience);
+    bool Retry(int error);
 
     const SettingsFolder& folder_;
     const SaveNames& names_;
@@ -58,6 +69,8 @@ private:
     dev_t markDevice_ = 0;
     ino_t markInode_ = 0;
     int error_ = 0;
+    int passingErrors_ = 0;
+    int removed_ = 0;
     State state_ = State::Failed;
 };
 

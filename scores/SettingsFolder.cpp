@@ -91,6 +91,8 @@ struct Owners {
     }
 };
 
+} // namespace
+
 std::optional<QByteArray> LinkTarget(int fd)
 {
     QByteArray target(PATH_MAX, '\0');
@@ -100,6 +102,8 @@ std::optional<QByteArray> LinkTarget(int fd)
     target.truncate(size);
     return target;
 }
+
+namespace {
 
 QString Shown(const QByteArray& walked)
 {
@@ -161,156 +165,153 @@ void SettingsFolder::GiveToOwner(int fd) const
     }
 }
 
-std::optional<SettingsFolder> OpenSettingsFolder(const QString& path, FolderOptions options, FolderProblem& problem)
-{
-    const QByteArray absolute = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    auto fail = [&](const QByteArray& where, const QString& why, int error) -> std::optional<SettingsFolder> {
-        problem = {why, Shown(where), error};
-        return std::nullopt;
-    };
-    FolderStack stack;
-    const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0)
-        return fail("/", QStringLiteral("ist nicht erreichbar"), errno);
-    stack.Push(root);
-    stack.PushOwner(0, 0);
-    Owners owners;
-    owners.MayAdopt = options.AdoptOwner;
-    std::deque<QByteArray> parts = Parts(absolute);
-    QByteArray walked;
-    int links = 0;
-    while (!parts.empty()) {
-        const QByteArray part = parts.front();
-        parts.pop_front();
-        if (part == "..") {
-            stack.Up();
-            walked.truncate(std::max<qsizetype>(0, walked.lastIndexOf('/')));
-            continue;
+namespace {
+
+// One walk from "/" to a folder, a part at a time; each part is a folder entered under the
+// rule, a link whose target goes in front of the parts still to walk, or the end of the walk.
+class FolderWalk {
+public:
+    FolderWalk(FolderOptions options, FolderProblem& problem) : options_(options), problem_(problem)
+    {
+        owners_.MayAdopt = options.AdoptOwner;
+    }
+
+    std::optional<SettingsFolder> Run(const QByteArray& absolute)
+    {
+        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0)
+            return Fail("/", QStringLiteral("ist nicht erreichbar"), errno);
+        stack_.Push(root);
+        stack_.PushOwner(0, 0);
+        parts_ = Parts(absolute);
+        while (!parts_.empty()) {
+            const QByteArray part = parts_.front();
+            parts_.pop_front();
+            if (part == "..") {
+                stack_.Up();
+                walked_.truncate(std::max<qsizetype>(0, walked_.lastIndexOf('/')));
+            } else if (!Enter(part)) {
+                return std::nullopt;
+            }
         }
-        const bool last = parts.empty();
-        const QByteArray here = walked + '/' + part;
-        int fd = ::openat(stack.Top(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // The walk's descriptors only find their way; the folder's own can be read and synced.
+        const int fd = ::openat(stack_.Top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(walked_, QStringLiteral("ist nicht lesbar"), errno);
+        return SettingsFolder(fd, QFile::decodeName(absolute), stack_.TopOwner(), stack_.TopGroup());
+    }
+
+private:
+    std::nullopt_t Fail(const QByteArray& where, const QString& why, int error)
+    {
+        problem_ = {why, Shown(where), error};
+        return std::nullopt;
+    }
+    bool Refuse(int fd, const QByteArray& where, const QString& why, int error)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        Fail(where, why, error);
+        return false;
+    }
+
+    bool Enter(const QByteArray& part)
+    {
+        const QByteArray here = walked_ + '/' + part;
         bool made = false;
-        if (fd < 0 && errno == ENOENT && options.Create) {
-            made = ::mkdirat(stack.Top(), part.constData(), 0700) == 0;
-            if (!made && errno != EEXIST)
-                return fail(here, QStringLiteral("lässt sich nicht anlegen"), errno);
+        const int fd = OpenOrMake(part, here, made);
+        if (fd < 0)
+            return false;
+        struct stat info = {};
+        if (::fstat(fd, &info) != 0)
+            return Refuse(fd, here, QStringLiteral("lässt sich nicht prüfen"), errno);
+        if (S_ISLNK(info.st_mode))
+            return Follow(fd, info, here);
+        if (!S_ISDIR(info.st_mode))
+            return Refuse(fd, here, QStringLiteral("ist kein Ordner"), ENOTDIR);
+        if (made && (info.st_uid != ::geteuid() || !SettleNewFolder(fd, stack_.TopOwner(), stack_.TopGroup())
+                     || ::fstat(fd, &info) != 0))
+            // Not the folder just made: someone put another one in its place.
+            return Refuse(fd, here, QStringLiteral("wurde beim Anlegen ausgetauscht"), errno);
+        if (!owners_.Accept(info.st_uid))
+            return Refuse(fd, here, QStringLiteral("gehört einem anderen Benutzer"), 0);
+        if (OthersMayWrite(info) && !CloseToOthers(fd, info, here))
+            return false;
+        stack_.Push(fd);
+        stack_.PushOwner(info.st_uid, info.st_gid);
+        walked_ = here;
+        return true;
+    }
+
+    int OpenOrMake(const QByteArray& part, const QByteArray& here, bool& made)
+    {
+        int fd = ::openat(stack_.Top(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && options_.Create) {
+            made = ::mkdirat(stack_.Top(), part.constData(), 0700) == 0;
+            if (!made && errno != EEXIST) {
+                Refuse(-1, here, QStringLiteral("lässt sich nicht anlegen"), errno);
+                return -1;
+            }
             test::Step("folder made");
             // Opened as a folder, never through a link: whatever took its name meanwhile is
             // looked at like any other folder on the way, and never given away.
-            fd = ::openat(stack.Top(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fd = ::openat(stack_.Top(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         if (fd < 0)
-            return fail(here, QStringLiteral("ist nicht erreichbar"), errno);
-        struct stat info = {};
-        if (::fstat(fd, &info) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return fail(here, QStringLiteral("lässt sich nicht prüfen"), error);
-        }
-        if (S_ISLNK(info.st_mode)) {
-            // Only the user's or root's: root never follows a link the user could aim anywhere.
-            const bool trusted = info.st_uid == owners.User || info.st_uid == 0;
-            const std::optional<QByteArray> target = trusted ? LinkTarget(fd) : std::nullopt;
-            ::close(fd);
-            if (!target || ++links > MaxLinks)
-                return fail(here, QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), 0);
-            std::deque<QByteArray> next = Parts(*target);
-            parts.insert(parts.begin(), next.begin(), next.end());
-            if (target->startsWith('/')) {
-                stack.ToRoot();
-                walked.clear();
-            }
-            continue;
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            return fail(here, QStringLiteral("ist kein Ordner"), ENOTDIR);
-        }
-        if (made && (info.st_uid != ::geteuid() || !SettleNewFolder(fd, stack.TopOwner(), stack.TopGroup()))) {
-            // Not the folder just made: someone put another one in its place.
-            const int error = errno;
-            ::close(fd);
-            return fail(here, QStringLiteral("wurde beim Anlegen ausgetauscht"), made ? error : 0);
-        }
-        if (made)
-            ::fstat(fd, &info);
-        if (!owners.Accept(info.st_uid)) {
-            ::close(fd);
-            return fail(here, QStringLiteral("gehört einem anderen Benutzer"), 0);
-        }
-        if (OthersMayWrite(info)) {
-            const bool own = info.st_uid == owners.User || (owners.User == 0 && info.st_uid == owners.Adopted);
-            if (!(last && options.MakePrivate && own)) {
-                ::close(fd);
-                return fail(here, QStringLiteral("ist für andere beschreibbar"), 0);
-            }
-            // Through a descriptor that can change it: an O_PATH one cannot.
-            const int opened = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            const bool closed = opened >= 0 && ::fchmod(opened, info.st_mode & static_cast<mode_t>(07755)) == 0;
-            const int error = errno;
-            if (opened >= 0)
-                ::close(opened);
-            if (!closed) {
-                ::close(fd);
-                return fail(here, QStringLiteral("ist für andere beschreibbar und lässt sich nicht schließen"), error);
-            }
-            ReportSettingsProblem(QStringLiteral("Der Ordner %1 war für andere beschreibbar und ist es nun nicht mehr")
-                                      .arg(Quoted(Shown(here))));
-        }
-        stack.Push(fd);
-        stack.PushOwner(info.st_uid, info.st_gid);
-        walked = here;
+            Fail(here, QStringLiteral("ist nicht erreichbar"), errno);
+        return fd;
     }
-    // The walk's descriptors only find their way; the folder's own can be read and synced.
-    const int fd = ::openat(stack.Top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(walked, QStringLiteral("ist nicht lesbar"), errno);
-    return SettingsFolder(fd, QFile::decodeName(absolute), stack.TopOwner(), stack.TopGroup());
-}
 
-std::optional<SettingsPlace> FindSettingsPlace(const QString& fileName, FolderProblem& problem)
-{
-    QString current = QFileInfo(fileName).absoluteFilePath();
-    for (int hop = 0; hop <= MaxLinks; ++hop) {
-        const QFileInfo info(current);
-        std::optional<SettingsFolder> folder = OpenSettingsFolder(info.absolutePath(), {false, false, hop == 0}, problem);
-        if (!folder)
-            return std::nullopt;
-        const QByteArray name = QFile::encodeName(info.fileName());
-        struct stat seen = {};
-        if (::fstatat(folder->Fd(), name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && hop == 0)
-                return SettingsPlace{std::move(*folder), name, current};
-            // Dangling: following it would create a file elsewhere.
-            problem = {QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), fileName, 0};
-            return std::nullopt;
+    bool Follow(int fd, const struct stat& info, const QByteArray& here)
+    {
+        // Only the user's or root's: root never follows a link the user could aim anywhere.
+        const bool trusted = info.st_uid == owners_.User || info.st_uid == 0;
+        const std::optional<QByteArray> target = trusted ? LinkTarget(fd) : std::nullopt;
+        ::close(fd);
+        if (!target || ++links_ > MaxLinks)
+            return Refuse(-1, here, QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), 0);
+        const std::deque<QByteArray> next = Parts(*target);
+        parts_.insert(parts_.begin(), next.begin(), next.end());
+        if (target->startsWith('/')) {
+            stack_.ToRoot();
+            walked_.clear();
         }
-        if (!S_ISLNK(seen.st_mode)) {
-            if (hop > 0 && (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid())) {
-                problem = {QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), fileName, 0};
-                return std::nullopt;
-            }
-            return SettingsPlace{std::move(*folder), name, current};
-        }
-        const int link = ::openat(folder->Fd(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        struct stat linkInfo = {};
-        const std::optional<QByteArray> target =
-            link >= 0 && ::fstat(link, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)
-                    && (linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == 0)
-                ? LinkTarget(link)
-                : std::nullopt;
-        if (link >= 0)
-            ::close(link);
-        if (!target) {
-            problem = {QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), fileName, 0};
-            return std::nullopt;
-        }
-        const QString next = QFile::decodeName(*target);
-        current = QFileInfo(next).isAbsolute() ? next : info.absolutePath() + u'/' + next;
+        return true;
     }
-    problem = {QStringLiteral("ist ein Verweis, dem nicht gefolgt wird"), fileName, 0};
-    return std::nullopt;
+
+    // Only the last folder, the user's own, when asked; through a descriptor that can change
+    // it, which an O_PATH one cannot.
+    bool CloseToOthers(int fd, const struct stat& info, const QByteArray& here)
+    {
+        const bool own = info.st_uid == owners_.User || (owners_.User == 0 && info.st_uid == owners_.Adopted);
+        if (!parts_.empty() || !options_.MakePrivate || !own)
+            return Refuse(fd, here, QStringLiteral("ist für andere beschreibbar"), 0);
+        const int opened = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool closed = opened >= 0 && ::fchmod(opened, info.st_mode & static_cast<mode_t>(07755)) == 0;
+        const int error = errno;
+        if (opened >= 0)
+            ::close(opened);
+        if (!closed)
+            return Refuse(fd, here, QStringLiteral("ist für andere beschreibbar und lässt sich nicht schließen"), error);
+        ReportSettingsProblem(QStringLiteral("Der Ordner %1 war für andere beschreibbar und ist es nun nicht mehr")
+                                  .arg(Quoted(Shown(here))));
+        return true;
+    }
+
+    FolderOptions options_;
+    FolderProblem& problem_;
+    FolderStack stack_;
+    Owners owners_;
+    std::deque<QByteArray> parts_;
+    QByteArray walked_;
+    int links_ = 0;
+};
+
+} // namespace
+
+std::optional<SettingsFolder> OpenSettingsFolder(const QString& path, FolderOptions options, FolderProblem& problem)
+{
+    return FolderWalk(options, problem).Run(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
 }
 
 } // namespace zanto

@@ -76,4 +76,7 @@ struct SettingsPlace {
 };
 std::optional<SettingsPlace> FindSettingsPlace(const QString& fileName, FolderProblem& problem);
 
+// What the link open as fd (O_PATH, not followed) points to; none when it cannot be read.
+std::optional<QByteArray> LinkTarget(int fd);
+
 } // namespace zanto
