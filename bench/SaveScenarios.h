@@ -24,6 +24,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -74,8 +75,61 @@ inline bool RunOnce(const QString& fileName)
 #endif
 }
 
+// Other copies' results left waiting beside the file, each in a file of its own.
+inline bool LeaveWaitingFiles(const QString& folder, int count)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int i = 0; i < count; ++i) {
+        QByteArray suffix(6, 'a');
+        for (int at = 0, rest = i; at < 6; ++at, rest /= 62)
+            suffix[at] = Letters[rest % 62];
+        QFile file(folder + QStringLiteral("/.zanto3d.ini.pending-") + QString::fromLatin1(suffix));
+        const QByteArray changes = R"({"changes":[{"entered":[")" + QByteArray::number(100 + i % 9000)
+            + R"(","Wartend","00:05:00","2"],"score":)" + QByteArray::number(100 + i % 9000) + R"(}],"settings":{}})";
+        if (!file.open(QIODevice::WriteOnly) || file.write(changes) != changes.size())
+            return false;
+    }
+    return true;
+}
+
+// A start, and a start with its save, with that many waiting files beside a full table.
+inline void RegisterWaitingBenchmarks(const std::string& prefix, int count)
+{
+    for (const bool save : {false, true}) {
+        const std::string title = prefix + (save ? "StartAndSaveWithWaiting/" : "StartWithWaiting/") + std::to_string(count);
+        benchmark::RegisterBenchmark(title.c_str(), [save, count](benchmark::State& state) {
+            // Made and removed with the clock stopped: 10,000 files take longer than the start.
+            std::optional<QTemporaryDir> dir;
+            for (auto _ : state) {
+                state.PauseTiming();
+                dir.reset();
+                dir.emplace(QDir::tempPath() + QStringLiteral("/zanto-bench-XXXXXX"));
+                const QString fileName = dir->filePath(QStringLiteral("zanto3d.ini"));
+                QFile file(fileName);
+                if (!file.open(QIODevice::WriteOnly) || file.write(FullTableFile()) < 0 || !LeaveWaitingFiles(dir->path(), count)) {
+                    state.SkipWithError("cannot write the files");
+                    break;
+                }
+                file.close();
+                state.ResumeTiming();
+                ScoreBook book(fileName);
+                book.Load();
+                book.Started({3, 5, 10, 1000});
+                if (save && !book.Save({3, 5, 10, 1000})) {
+                    state.SkipWithError("the save failed");
+                    break;
+                }
+                benchmark::DoNotOptimize(book.List().Lines().size());
+            }
+        })->Unit(benchmark::kMillisecond)->Iterations(5);
+    }
+}
+
 inline void RegisterSaveBenchmarks(const std::string& prefix)
 {
+#if __has_include("ScoreBook.h")
+    RegisterWaitingBenchmarks(prefix, 10000);
+#endif
     const std::pair<const char*, QString> places[] = {
         {"disk", QDir::tempPath()},
         {"memory", QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()},
