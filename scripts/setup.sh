@@ -14,6 +14,8 @@ zanto_test_packages=(
   # the benchmarks; gdb keeps the program's generator at its fixed start for redraw_x11.sh
   libbenchmark-dev
   gdb
+  # the saves killed at each of their system calls, and their calls seen from outside
+  strace
   # the sanitizer build and the fuzzer
   clang-14
   libclang-rt-14-dev
