@@ -57,21 +57,6 @@ sigset_t QuitSet()
 }
 
 // Only calls a signal handler may make from here on.
-void Say(const QByteArray& line)
-{
-    const char* data = line.constData();
-    auto left = static_cast<size_t>(line.size());
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-}
-
 void ProcPath(int fd, char (&path)[32])
 {
     const char prefix[] = "/proc/self/fd/";
@@ -104,38 +89,26 @@ int LeaveArmed()
     ::fchmod(fd, 0600);
     if (armed.GiveAway)
         [[maybe_unused]] const int ignored = ::fchown(fd, armed.Owner, armed.Group);
-    bool written = true;
-    const char* data = armed.Changes.constData();
-    auto left = static_cast<size_t>(armed.Changes.size());
-    while (written && left > 0) {
-        const ssize_t count = ::write(fd, data, left);
-        if (count < 0 && errno == EINTR)
-            continue;
-        written = count > 0;
-        if (written) {
-            data += count;
-            left -= static_cast<size_t>(count);
-        }
-    }
-    written = written && ::fsync(fd) == 0;
-    int left_under = -1;
+    const bool written = WriteAllNow(fd, armed.Changes.constData(), static_cast<unsigned long>(armed.Changes.size()))
+        && ::fsync(fd) == 0;
+    int leftUnder = -1;
     char path[32];
     ProcPath(fd, path);
-    for (int i = 0; written && i < Candidates && left_under < 0; ++i) {
+    for (int i = 0; written && i < Candidates && leftUnder < 0; ++i) {
         const char* name = armed.Names[static_cast<std::size_t>(i)].constData();
         const int linked = named ? ::linkat(armed.FolderFd, armed.TemporaryName.constData(), armed.FolderFd, name, 0)
                                  : ::linkat(AT_FDCWD, path, armed.FolderFd, name, AT_SYMLINK_FOLLOW);
         if (linked == 0)
-            left_under = i;
+            leftUnder = i;
         else if (errno != EEXIST)
             break;
     }
     ::close(fd);
     if (named)
         ::unlinkat(armed.FolderFd, armed.TemporaryName.constData(), 0);
-    if (left_under >= 0)
+    if (leftUnder >= 0)
         ::fsync(armed.FolderFd);
-    return left_under;
+    return leftUnder;
 }
 
 } // namespace
@@ -201,7 +174,8 @@ void ForcedEnd(int status)
     }
     if (armed.Active && armed.FolderFd >= 0) {
         const int index = LeaveArmed();
-        Say(index >= 0 ? armed.Kept[static_cast<std::size_t>(index)] : armed.Failed);
+        const QByteArray& line = index >= 0 ? armed.Kept[static_cast<std::size_t>(index)] : armed.Failed;
+        WriteAllNow(STDERR_FILENO, line.constData(), static_cast<unsigned long>(line.size()));
     }
     _exit(status);
 }

@@ -18,10 +18,10 @@ QString Quoted(const QString& path)
     return QStringLiteral("\u201E") + path + QStringLiteral("\u201C");
 }
 
-bool WriteAll(int fd, const char* data, long long size)
+namespace {
+
+bool WriteAllThrough(test::WriteCall write, int fd, const char* data, size_t left)
 {
-    const test::WriteCall write = test::CurrentWriteCall();
-    auto left = static_cast<size_t>(size);
     while (left > 0) {
         const ssize_t written = write(fd, data, left);
         if (written < 0 && errno == EINTR)
@@ -35,6 +35,18 @@ bool WriteAll(int fd, const char* data, long long size)
         left -= static_cast<size_t>(written);
     }
     return true;
+}
+
+} // namespace
+
+bool WriteAll(int fd, const char* data, long long size)
+{
+    return WriteAllThrough(test::CurrentWriteCall(), fd, data, static_cast<size_t>(size));
+}
+
+bool WriteAllNow(int fd, const char* data, unsigned long size)
+{
+    return WriteAllThrough(::write, fd, data, size);
 }
 
 void ReportSettingsProblem(const QString& sentence, int error)
@@ -56,17 +68,7 @@ void ReportSettingsProblem(const QString& sentence, int error)
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     // Straight to the descriptor, never through a test's write call: a line that does not
     // get through is lost, there is nowhere else to say so.
-    const char* data = line.constData();
-    auto left = static_cast<size_t>(line.size());
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    WriteAllNow(STDERR_FILENO, line.constData(), static_cast<unsigned long>(line.size()));
     if (!alreadyPending) {
         sigpending(&pending);
         if (sigismember(&pending, SIGPIPE) == 1) {

@@ -9,6 +9,7 @@
 #include "SettingsFolder.h"
 #include "SettingsLocation.h"
 #include "SettingsText.h"
+#include "SaveTestKit.h"
 #include "TableRows.h"
 
 #include <QDir>
@@ -29,6 +30,9 @@
 
 using zanto::LoadResult;
 using zanto::ScoreBook;
+using zanto::test::Entries;
+using zanto::test::FixedPrompt;
+using zanto::test::Native;
 using zanto::test::ReadBytes;
 using zanto::test::TableRows;
 using zanto::test::WriteBytes;
@@ -40,29 +44,10 @@ constexpr uid_t Player = 4321;
 const zanto::GameSettings Plain{3, 5, 10, 1000};
 const QByteArray Anna("slScore1=900\r\nslName1=Anna\r\nslTime1=00:09:00\r\nslLevel1=3\r\n");
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 bool Root()
 {
     return ::geteuid() == 0;
 }
-
-class FixedPrompt final : public zanto::NamePrompt {
-public:
-    explicit FixedPrompt(QString name) : name_(std::move(name)) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    QString name_;
-};
 
 // A whole run of one copy: 0 kept, 1 left waiting or refused, 2 not even loaded.
 int PlayAndSave(const QString& fileName, int32_t score, const QString& name)

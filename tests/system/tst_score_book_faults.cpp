@@ -11,6 +11,7 @@
 #include "SettingsFileTestSeam.h"
 #include "SettingsLocation.h"
 #include "SettingsText.h"
+#include "SaveTestKit.h"
 #include "TableRows.h"
 
 #include <QDir>
@@ -35,6 +36,9 @@
 using zanto::LoadResult;
 using zanto::ScoreBook;
 using zanto::Settings;
+using zanto::test::Entries;
+using zanto::test::FixedPrompt;
+using zanto::test::Native;
 using zanto::test::ReadBytes;
 using zanto::test::TableRows;
 using zanto::test::WriteBytes;
@@ -45,32 +49,6 @@ constexpr uid_t Nobody = 65534;
 constexpr uid_t Player = 4321;
 constexpr gid_t ForeignGroup = 4242;
 const zanto::GameSettings Plain{3, 5, 10, 1000};
-
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-class FixedPrompt final : public zanto::NamePrompt {
-public:
-    explicit FixedPrompt(QString name, std::function<void()> whileOpen = {})
-        : name_(std::move(name)), whileOpen_(std::move(whileOpen)) {}
-    QString AskName(const QString&) override
-    {
-        if (whileOpen_)
-            whileOpen_();
-        return name_;
-    }
-
-private:
-    QString name_;
-    std::function<void()> whileOpen_;
-};
 
 // A whole run of one copy: load, one game, save.
 bool PlayAndSave(const QString& fileName, int32_t score, const QString& name)
