@@ -56,6 +56,14 @@ sigset_t QuitSet()
     return set;
 }
 
+bool SameFile(int a, int b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
 // Only calls a signal handler may make from here on.
 void ProcPath(int fd, char (&path)[32])
 {
@@ -117,7 +125,10 @@ void ArmForcedEnd(const SettingsFolder& folder, const SaveNames& names, const QB
 {
     Armed next;
     next.Active = true;
-    next.FolderFd = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    // The folder's descriptor is kept while it stays the same folder: arming again after
+    // every entry must not cost a descriptor, nor need a free one.
+    const bool sameFolder = armed.FolderFd >= 0 && SameFile(armed.FolderFd, folder.Fd());
+    next.FolderFd = sameFolder ? armed.FolderFd : ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
     next.GiveAway = ::geteuid() == 0 && folder.Owner() != 0;
     next.Owner = folder.Owner();
     next.Group = folder.Group();
@@ -142,7 +153,7 @@ void ArmForcedEnd(const SettingsFolder& folder, const SaveNames& names, const QB
         old = armed.FolderFd;
         std::swap(armed, next);
     }
-    if (old >= 0)
+    if (old >= 0 && !sameFolder)
         ::close(old);
 }
 

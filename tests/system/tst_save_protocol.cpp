@@ -20,10 +20,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +123,8 @@ pid_t HoldTheLock(const QString& fileName)
         return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test that fails before it kills the holder must not leave it behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         zanto::FolderProblem problem;
         const auto place = zanto::FindSettingsPlace(fileName, problem);
         const zanto::SaveNames names(place->Name);
@@ -313,6 +318,43 @@ private Q_SLOTS:
         Kill(holder);
         QCOMPARE(InChild([&] { return PlayAndSave(Ini(), 1, QStringLiteral("Z")); }).Status, 0);
         QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "Wartend:500", "Z:1"}));
+    }
+
+    // Out of descriptors, a copy cannot even open the held lock: it says so and leaves the
+    // lock alone, and its holder keeps it.
+    void lockOpenFailingForLackOfDescriptorsIsNoStaleLock()
+    {
+        const QString lockName = Ini() + QStringLiteral(".lock");
+        const pid_t holder = HoldTheLock(Ini());
+        QVERIFY(holder > 0);
+        struct stat before = {};
+        QVERIFY(::stat(Native(lockName).constData(), &before) == 0);
+        const ChildEnd end = InChild([&] {
+            ScoreBook book(Ini());
+            book.Load();
+            book.Started(Plain);
+            FixedPrompt prompt(QStringLiteral("Ohne"));
+            book.Enter({500, 2, QStringLiteral("00:05:00")}, prompt);
+            // Every descriptor taken: the save's next open fails with EMFILE.
+            const struct rlimit few = {64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &few);
+            while (::dup(STDERR_FILENO) >= 0) {
+            }
+            return book.Save(Plain) ? 0 : 1;
+        });
+        QCOMPARE(end.Status, 1);
+        QVERIFY2(end.Stderr.contains("lässt sich nicht sperren") && end.Stderr.contains(qPrintable(QString::fromLocal8Bit(std::strerror(EMFILE)))),
+                 end.Stderr.constData());
+        struct stat after = {};
+        QVERIFY(::stat(Native(lockName).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        const int fd = ::open(Native(lockName).constData(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &lock), -1); // still the holder's
+        ::close(fd);
+        Kill(holder);
     }
 
     // Two quit signals while the save waits for a lock that is never let go: the result is
