@@ -270,7 +270,8 @@ bool ScoreBook::SaveRound(const SaveLock& lock, const std::vector<WaitingFile>& 
         ReportNotSaved(place_->Path, QStringLiteral("ließ sich nicht auf die Platte schreiben"), errno);
         return false;
     }
-    FinishTaken(place_->Folder, *names_, waiting);
+    if (!waiting.empty())
+        FinishTaken(place_->Folder, *names_, waiting);
     return true;
 }
 

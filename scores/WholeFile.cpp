@@ -48,9 +48,14 @@ int OpenUnnamed(int folderFd)
 QByteArray RandomSuffix()
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Unique, not secret: only the user may add names to the folder (the folder rule), and
+    // every name is taken without replacing anything. One number gives all six letters.
     QByteArray suffix(6, 'x');
-    for (char& c : suffix)
-        c = Letters[QRandomGenerator::system()->bounded(62)];
+    quint64 number = QRandomGenerator::global()->generate64();
+    for (char& c : suffix) {
+        c = Letters[number % 62];
+        number /= 62;
+    }
     return suffix;
 }
 
