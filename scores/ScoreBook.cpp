@@ -97,7 +97,7 @@ LoadResult ScoreBook::Load()
     // Results other copies left waiting are shown now; the next save takes them in.
     for (const WaitingFile& waiting : ListWaiting(place_->Folder, *names_)) {
         ApplyWaiting(list_, waiting, place_->Folder.Path());
-        shownWaiting_.push_back(WaitingId(waiting));
+        shownWaiting_.insert(WaitingId(waiting));
     }
     if (const QString obstacle = LockObstacle(place_->Folder, *names_); !obstacle.isEmpty())
         ReportSettingsProblem(obstacle);
@@ -219,8 +219,7 @@ Settings ScoreBook::Merged(const WholeFile& now, const std::vector<WaitingFile>&
     else
         ParseSettings(list, now.Bytes);
     for (const WaitingFile& other : waiting) {
-        const bool shown = std::find(shownWaiting_.begin(), shownWaiting_.end(), WaitingId(other)) != shownWaiting_.end();
-        if (!(vanished && shown))
+        if (!vanished || !shownWaiting_.contains(WaitingId(other)))
             ApplyWaiting(list, other, place_->Folder.Path());
     }
     if (!vanished)

@@ -9,6 +9,7 @@
 #include "WholeFile.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -73,7 +74,7 @@ private:
     QByteArray savedBytes_; // what the file held when it was loaded or last saved
     RunChanges changes_;
     // Waiting files the list shows since the load: in the list, not yet in the file.
-    std::vector<QByteArray> shownWaiting_;
+    QSet<QByteArray> shownWaiting_;
     int32_t newRank_ = -1;
     // The four texts of this run's last entry as the table holds them; none after a clearing.
     std::optional<TableEntry> lastEntry_;

@@ -20,8 +20,8 @@ namespace zanto {
 
 namespace {
 
-// A waiting file of an older version's writer that is still locked, or empty and new, is
-// still being written.
+// A waiting file of an older version's writer that is still locked (ReadWholeFile sees to
+// that), or empty and new, is still being written.
 constexpr time_t FreshSeconds = 10;
 // A temporary waiting file older than this was left by a copy that died writing it.
 constexpr time_t DeadWriterSeconds = 600;
@@ -49,14 +49,6 @@ QByteArray Identity(dev_t device, ino_t inode)
 QByteArray ContentHash(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-bool WrittenByOther(int fd)
-{
-    struct flock lock = {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES);
 }
 
 void RemoveIfStill(int folderFd, const QByteArray& name, dev_t device, ino_t inode)
@@ -97,17 +89,11 @@ std::vector<WaitingFile> ListWaiting(const SettingsFolder& folder, const SaveNam
     ForEachName(folder.Fd(), [&](const QByteArray& name) {
         if (!IsTemporaryName(name, names.WaitingPrefix))
             return;
-        WholeFile file = ReadWholeFile(folder.Fd(), name);
+        WholeFile file = ReadWholeFile(folder.Fd(), name, true);
         const uid_t owner = file.Info.st_uid;
         if (file.Result != LoadResult::Loaded || !(folder.Trusts(owner) || owner == 0))
             return;
         if (file.Bytes.isEmpty() && now - file.Info.st_mtim.tv_sec < FreshSeconds)
-            return;
-        const int fd = ::openat(folder.Fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        const bool busy = fd >= 0 && WrittenByOther(fd);
-        if (fd >= 0)
-            ::close(fd);
-        if (busy)
             return;
         found.push_back({name, std::move(file.Bytes), file.Info.st_dev, file.Info.st_ino, file.Info.st_mtim});
     });

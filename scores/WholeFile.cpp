@@ -70,7 +70,7 @@ bool SyncFolder(int folderFd)
     return ::fsync(folderFd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
 }
 
-WholeFile ReadWholeFile(int folderFd, const QByteArray& name)
+WholeFile ReadWholeFile(int folderFd, const QByteArray& name, bool unlessLocked)
 {
     WholeFile file;
     auto unreadable = [&file](const QString& why, int error) {
@@ -100,6 +100,15 @@ WholeFile ReadWholeFile(int folderFd, const QByteArray& name)
         const int error = errno;
         ::close(fd);
         return unreadable(QStringLiteral("ist keine gewöhnliche Datei"), S_ISREG(file.Info.st_mode) ? error : 0);
+    }
+    if (unlessLocked) {
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            ::close(fd);
+            return unreadable(QStringLiteral("wird gerade geschrieben"), 0);
+        }
     }
     // One bounded loop: a file that grows while it is read is held to the same limit.
     std::array<char, 65536> chunk{};

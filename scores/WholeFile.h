@@ -32,8 +32,9 @@ struct WholeFile {
 };
 
 // Only a regular file up to MaxSettingsFileSize, never through a link; a FIFO, a device or a
-// folder is never opened and counts as unreadable.
-WholeFile ReadWholeFile(int folderFd, const QByteArray& name);
+// folder is never opened and counts as unreadable. With unlessLocked, a file another process
+// holds a write lock on (an older version's writer, still writing) counts as unreadable too.
+WholeFile ReadWholeFile(int folderFd, const QByteArray& name, bool unlessLocked = false);
 
 // Who a new file belongs to and its mode, always set through its descriptor, never left to
 // the umask.
