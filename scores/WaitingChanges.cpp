@@ -51,6 +51,24 @@ QByteArray ContentHash(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// A waiting file's writer holds a lock on it while it has a temporary name; without record
+// locks only its age tells. A writer that finds its file gone reports that it did not save.
+bool WriterGone(int folderFd, const QByteArray& name, time_t age)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    const int locked = ::fcntl(fd, F_OFD_SETLK, &lock);
+    const int error = errno;
+    ::close(fd);
+    if (locked == 0)
+        return true;
+    return error != EAGAIN && error != EACCES && age > DeadWriterSeconds;
+}
+
 void RemoveIfStill(int folderFd, const QByteArray& name, dev_t device, ino_t inode)
 {
     struct stat now = {};
@@ -164,7 +182,8 @@ void RemoveLeftovers(const SettingsFolder& folder, const SaveNames& names)
         struct stat info = {};
         if (::fstatat(folder.Fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             return;
-        if (temporary || now - info.st_mtim.tv_sec > DeadWriterSeconds)
+        // A temporary name of a file that has its own name already is only a name too many.
+        if (temporary || info.st_nlink > 1 || WriterGone(folder.Fd(), name, now - info.st_mtim.tv_sec))
             ::unlinkat(folder.Fd(), name.constData(), 0);
     });
 }

@@ -58,7 +58,8 @@ void SettleTaken(const SettingsFolder& folder, const SaveNames& names);
 
 // Under the lock: temporary files that dead saves left beside the file go. Only lock holders
 // make them, so every one found is a dead save's; a waiting file written without an unnamed
-// file goes once it is older than any write takes.
+// file goes once no one holds its writer's lock (where there are no record locks, once it is
+// older than any write takes).
 void RemoveLeftovers(const SettingsFolder& folder, const SaveNames& names);
 
 } // namespace zanto

@@ -192,6 +192,13 @@ std::optional<NewFile> NewFile::Write(const SettingsFolder& folder, const QByteA
         if (fd < 0 && errno != EEXIST)
             break;
     }
+    if (fd >= 0 && !temporaryName.isEmpty()) {
+        // Locked while it has a temporary name: a clean-up takes only those no one writes.
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ::fcntl(fd, F_OFD_SETLK, &lock);
+    }
     if (fd < 0) {
         failure = {QStringLiteral("ist nicht beschreibbar, im Ordner lässt sich keine Datei anlegen"), errno};
         return std::nullopt;

@@ -8,6 +8,9 @@
 //   save_driver <file> rows
 //       The table as "name:score" lines, best first.
 //
+// With ZANTO_TEST_NAMED_FILES set, new files are made as where the file system has no
+// unnamed ones.
+//
 // The save lies between two access() calls on paths that cannot exist, SaveBegins and
 // SaveEnds: in a trace they mark exactly which calls belong to the save.
 #include "HighScores.h"
@@ -165,5 +168,8 @@ int main(int argc, char** argv)
             return Usage();
         zanto::test::SetLockPatience(std::chrono::milliseconds(patience));
     }
+    // As on a file system without unnamed files (NFS): every new file has a name from the start.
+    if (qEnvironmentVariableIsSet("ZANTO_TEST_NAMED_FILES"))
+        zanto::test::SetUnnamedFilesAllowed(false);
     return Play(fileName, static_cast<int32_t>(score), QString::fromLocal8Bit(argv[4]));
 }

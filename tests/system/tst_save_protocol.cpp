@@ -211,6 +211,7 @@ private Q_SLOTS:
         zanto::test::SetLockPatience(zanto::SettingsLockPatience);
         zanto::test::SetWriteCall(nullptr);
         zanto::test::SetRecordLockCall(nullptr);
+        zanto::test::SetUnnamedFilesAllowed(true);
         dir_.reset();
     }
 
@@ -467,12 +468,17 @@ private Q_SLOTS:
     void withoutRecordLocksEveryResultIsKept_data()
     {
         QTest::addColumn<int>("error");
-        QTest::newRow("ENOLCK") << ENOLCK;
-        QTest::newRow("EINVAL") << EINVAL;
+        QTest::addColumn<bool>("unnamedFiles");
+        QTest::newRow("ENOLCK") << ENOLCK << true;
+        QTest::newRow("EINVAL") << EINVAL << true;
+        // NFS without its lock service has no unnamed files either.
+        QTest::newRow("ENOLCK, no unnamed files") << ENOLCK << false;
     }
     void withoutRecordLocksEveryResultIsKept()
     {
         QFETCH(int, error);
+        QFETCH(bool, unnamedFiles);
+        zanto::test::SetUnnamedFilesAllowed(unnamedFiles);
         qputenv("ZANTO_TEST_LOCK_ERROR", QByteArray::number(error));
         zanto::test::SetRecordLockCall(FailingRecordLock);
         std::vector<Child> children;
