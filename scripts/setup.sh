@@ -40,6 +40,7 @@ zanto_test_packages=(
   at-spi2-core
   python3-pyatspi
   dbus-daemon
+  dbus-bin
 )
 
 zanto_install_missing() {

@@ -30,6 +30,16 @@ DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus-address")
 export DBUS_SESSION_BUS_ADDRESS
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher_pid=$!
+# The program asks the session bus for the accessibility bus once, at its start: it starts
+# only when the launcher answers with that bus's address. A loaded machine may take seconds.
+bus_up=
+for _ in $(seq 1 600); do
+  address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
+    | sed -n 's/^ *string "\(.*\)"$/\1/p')
+  [ -n "$address" ] && { bus_up=1; break; }
+  sleep 0.05
+done
+[ -n "$bus_up" ] || fail "the accessibility bus did not come up"
 
 # Qt serves AT-SPI only when asked; a desktop asks through its settings, the test directly.
 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program

@@ -47,10 +47,21 @@ grep -q held "$work/holder" || fail "the lock was not taken"
 
 pid=$(copies_pids 1)
 kill -TERM "$pid"  # the close, whose save now waits for the lock
-sleep 1
-kill -TERM "$pid"
-sleep 0.2
-kill -TERM "$pid"  # a forced end
+# The close has begun, and its save waits, once the program's main thread sleeps between its
+# looks at the lock (an idle program waits in poll instead); from then on signals are counted.
+closed=
+for _ in $(seq 1 600); do
+  grep -q nanosleep "/proc/$pid/wchan" 2>/dev/null && { closed=1; break; }
+  sleep 0.01
+done
+[ -n "$closed" ] || fail "the save did not start waiting for the lock"
+# Two more signals force the end; two sent at once may arrive as one, so they come until the
+# program has ended.
+for _ in $(seq 1 20); do
+  kill -TERM "$pid" 2>/dev/null || break
+  [ -e "$work/copy1/status" ] && break
+  sleep 0.1
+done
 copies_wait_ended 30 1 || fail "the program did not end"
 status=$(cat "$work/copy1/status")
 [ "$status" -eq 143 ] || fail "ended with $status, not 143"
