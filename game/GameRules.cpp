@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "GameHost.h"
 #include "Random.h"
+#include "SettingKeys.h"
 
 #include <initializer_list>
 #include <string>
@@ -67,9 +68,10 @@ void GameRules::Create(CreationHooks& hooks)
     random_.SeedFrom(clock_.Now());
     state_.EyeDistance = 5;
     hooks.LoadSettings();
-    state_.FieldCount = hooks.ReadSettingInteger("FieldCount", 5);
-    state_.Deep = hooks.ReadSettingInteger("Deep", 10);
-    state_.Speed = hooks.ReadSettingInteger("Speed", 1000);
+    auto read = [&hooks](SettingKey key) { return hooks.ReadSettingInteger(Setting(key).Name, Setting(key).Default); };
+    state_.FieldCount = read(SettingKey::FieldCount);
+    state_.Deep = read(SettingKey::Deep);
+    state_.Speed = read(SettingKey::Speed);
     if (state_.FieldCount < MinFieldCount)
         state_.FieldCount = MinFieldCount;
     if (state_.Deep < MinDeep)

@@ -1,5 +1,6 @@
 #include "RunChanges.h"
 
+#include "SettingKeys.h"
 #include "Settings.h"
 
 #include <QJsonArray>
@@ -68,8 +69,12 @@ std::optional<TableEntry> EntryFrom(const QJsonValue& value)
 
 const std::array<QString, 4>& RunChanges::SettingKeys()
 {
-    static const std::array<QString, 4> keys{QStringLiteral("P1Align"), QStringLiteral("FieldCount"),
-                                             QStringLiteral("Deep"), QStringLiteral("Speed")};
+    static const std::array<QString, 4> keys = [] {
+        std::array<QString, 4> names;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = QString::fromLatin1(SettingTable[i].Name.data(), static_cast<qsizetype>(SettingTable[i].Name.size()));
+        return names;
+    }();
     return keys;
 }
 

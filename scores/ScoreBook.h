@@ -54,7 +54,6 @@ public:
 
     const Settings& List() const { return list_; }
     int32_t NewRank() const { return newRank_; }
-    const QString& FileName() const { return fileName_; }
 
 private:
     friend struct ScoreBookTestAccess;

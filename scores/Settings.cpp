@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "SettingKeys.h"
+
 #include <QSet>
 
 #include <limits>
@@ -272,10 +274,10 @@ int32_t StrToIntDef(QStringView text, int32_t defaultValue)
 void StoreGameSettings(Settings& settings, int32_t p1Align, int32_t fieldCount, int32_t deep,
                        int32_t speed)
 {
-    settings.WriteString(QStringLiteral("P1Align"), QString::number(p1Align));
-    settings.WriteString(QStringLiteral("FieldCount"), QString::number(fieldCount));
-    settings.WriteString(QStringLiteral("Deep"), QString::number(deep));
-    settings.WriteString(QStringLiteral("Speed"), QString::number(speed));
+    const std::array<int32_t, 4> values{p1Align, fieldCount, deep, speed};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        settings.WriteString(QString::fromLatin1(SettingTable[i].Name.data(), static_cast<qsizetype>(SettingTable[i].Name.size())),
+                             QString::number(values[i]));
 }
 
 } // namespace zanto

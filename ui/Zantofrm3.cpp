@@ -13,6 +13,7 @@
 #include "Picking.h"
 #include "ReaderParts.h"
 #include "ScoreView.h"
+#include "SettingKeys.h"
 #include "Settings.h"
 #include "SpeedButtonPictures.h"
 #include "VirtualKeys.h"
@@ -37,7 +38,6 @@ namespace zanto {
 
 namespace {
 
-constexpr int DefaultPanelSide = 3; // left
 
 // A menu item can be ticked only while it has its tick: Qt's styles draw an empty box beside
 // an unticked item that could be ticked, and these menus never showed one.
@@ -255,10 +255,12 @@ void TForm2::FormCreate(QObject*)
 void TForm2::FormShow(QObject*)
 {
     SetupScoreGrid();
-    int32_t side = book_->List().ReadInteger(QStringLiteral("P1Align"), DefaultPanelSide);
+    const SettingKeyInfo& p1Align = Setting(SettingKey::P1Align);
+    int32_t side = book_->List().ReadInteger(QString::fromLatin1(p1Align.Name.data(), static_cast<qsizetype>(p1Align.Name.size())),
+                                             p1Align.Default);
     // Only an edited file holds another code.
     if (side < 1 || side > 4)
-        side = DefaultPanelSide;
+        side = p1Align.Default;
     ArrangeControlPanel(panelParts_, side);
     UpdateMenuChecks();
     book_->Started(CurrentSettings());
@@ -576,11 +578,6 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
     if (!book_ || canvas == nullptr)
         return;
     scoreView_->DrawCell(book_->List(), state_.NewRank, col, row, rect, *canvas);
-}
-
-void TForm2::DrawCellText(const QString& text, CellAlignment alignment)
-{
-    scoreView_->DrawCellText(text, alignment);
 }
 
 void TForm2::Button1Click(QObject*)

@@ -86,7 +86,6 @@ public:
 
     void SetupScoreGrid();
     void UpdateMenuChecks();
-    void DrawCellText(const QString& text, CellAlignment alignment);
 
     // GameHost
     void RedrawPit() override;
