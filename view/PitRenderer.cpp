@@ -130,21 +130,6 @@ void PitRenderer::RedrawPit()
     target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
 }
 
-void PitRenderer::DrawWalls(QPainter& canvas) const
-{
-    zanto::DrawWalls(canvas, PitShape::Of(state_));
-}
-
-void PitRenderer::DrawLayer(QPainter& canvas, const CellLayer& cells, int32_t layer) const
-{
-    zanto::DrawLayer(canvas, PitShape::Of(state_), cells, layer);
-}
-
-void PitRenderer::DrawStack(QPainter& canvas) const
-{
-    zanto::DrawStack(canvas, PitShape::Of(state_), state_.Pit);
-}
-
 QImage PitRenderer::PlainFrame() const
 {
     return zanto::PlainFrame(state_, devicePixelRatio_);

@@ -50,12 +50,6 @@ public:
     // ratio, while every coordinate stays in the logical pixels the projection computes.
     void SetDevicePixelRatio(qreal ratio);
 
-    // The plain painting, one cube and one projection at a time: the reference that the
-    // faster paths of RedrawPit must match pixel for pixel.
-    void DrawWalls(QPainter& canvas) const;
-    void DrawLayer(QPainter& canvas, const CellLayer& cells, int32_t layer) const;
-    void DrawStack(QPainter& canvas) const;
-
     const QImage& WallsBitmap() const { return wallsBitmap_; }
     const QImage& StackBitmap() const { return stackBitmap_; }
     const QImage& FrameBitmap() const { return frameBitmap_; }
