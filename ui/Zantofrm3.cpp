@@ -17,6 +17,7 @@
 #include "Settings.h"
 #include "SpeedButtonPictures.h"
 #include "VirtualKeys.h"
+#include "WindowHost.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,14 +39,6 @@ namespace zanto {
 
 namespace {
 
-
-// A menu item can be ticked only while it has its tick: Qt's styles draw an empty box beside
-// an unticked item that could be ticked, and these menus never showed one.
-void SetTick(QAction* item, bool on)
-{
-    item->setCheckable(on);
-    item->setChecked(on);
-}
 
 // What bench/startup.sh and the Wayland test wait for: "zanto.startup: first frame" on
 // standard error once the pit has been painted, with QT_LOGGING_RULES=zanto.startup.debug=true.
@@ -80,7 +73,8 @@ void TForm2::HandlerFailed()
 TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(std::make_unique<Ui::TForm2>())
-    , rules_(state_, *this, clock_, random_)
+    , host_(std::make_unique<WindowHost>(*ui_, *this, [this] { RedrawPit(); }, [this] { EnterHighScore(); }))
+    , rules_(state_, *host_, clock_, random_)
     , book_(std::make_unique<ScoreBook>(std::move(settingsFileName)))
 {
     ui_->setupUi(this);
@@ -95,6 +89,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
+    host_->SetTimer(Timer1);
 
     // The panels align themselves the way the form says; Qt's box layouts have other rules.
     clientLayout_ = new AlignLayout(ui_->ClientArea);
@@ -401,7 +396,7 @@ void TForm2::FormKeyDown(QObject*, uint16_t& key, Qt::KeyboardModifiers)
         if (state_.Running)
             SpeedButton6Click(nullptr);
         else if (!ui_->ScorePanel->isHidden())
-            HideScorePanel();
+            host_->HideScorePanel();
         else
             Punkteliste1Click(nullptr);
         return;
@@ -627,79 +622,6 @@ void TForm2::EnterHighScore()
     ScoresChanged();
     if (entered)
         Punkteliste1Click(nullptr);
-}
-
-void TForm2::SetTimerEnabled(bool on)
-{
-    if (!on)
-        Timer1->stop();
-    else if (!Timer1->isActive())
-        Timer1->start();
-}
-
-bool TForm2::TimerEnabled() const
-{
-    return Timer1->isActive();
-}
-
-int32_t TForm2::TimerInterval() const
-{
-    return Timer1->interval();
-}
-
-void TForm2::SetTimerInterval(int32_t milliseconds)
-{
-    Timer1->setInterval(milliseconds);
-}
-
-void TForm2::SetSettingsMenuEnabled(bool on)
-{
-    ui_->Einstellungen1->menuAction()->setEnabled(on);
-}
-
-void TForm2::SetPauseChecked(bool on)
-{
-    SetTick(ui_->Pause1, on);
-}
-
-void TForm2::HideScorePanel()
-{
-    // Qt leaves the focus on a hidden control when the hidden panel holds no other to take
-    // it; "Liste löschen" would then take the game's Space.
-    const bool heldFocus = ui_->ScorePanel->isAncestorOf(QApplication::focusWidget());
-    ui_->ScorePanel->hide();
-    if (heldFocus || QApplication::focusWidget() == nullptr)
-        setFocus(Qt::OtherFocusReason);
-}
-
-namespace {
-
-void SetLabel(QLabel* label, const std::string& text)
-{
-    label->setText(QString::fromStdString(text));
-    label->adjustSize(); // labels size themselves to their text
-}
-
-} // namespace
-
-void TForm2::SetScoreText(const std::string& text)
-{
-    SetLabel(ui_->LbScore, text);
-}
-
-void TForm2::SetTimeText(const std::string& text)
-{
-    SetLabel(ui_->LbTime, text);
-}
-
-void TForm2::SetLevelText(const std::string& text)
-{
-    SetLabel(ui_->LbLevel, text);
-}
-
-void TForm2::SetSpeedText(const std::string& text)
-{
-    SetLabel(ui_->LbSpeed, text);
 }
 
 // FrameTarget

@@ -32,6 +32,7 @@ class KeyPreview;
 class NamePrompt;
 class NamePromptDialog;
 class ScoreView;
+class WindowHost;
 class Settings;
 
 // The main window, Form2: it owns the game for the whole run and is where the rules, the pit
@@ -40,7 +41,7 @@ class Settings;
 // Qt enters each handler through Guard, so that no error crosses its event loop. The key
 // preview (KeyPreview) and the painting of the list's cells (ScoreView) are classes of
 // their own that the window holds.
-class TForm2 final : public QMainWindow, public GameHost, public CreationHooks, public FrameTarget {
+class TForm2 final : public QMainWindow, public CreationHooks, public FrameTarget {
     Q_OBJECT
 
 public:
@@ -87,20 +88,9 @@ public:
     void SetupScoreGrid();
     void UpdateMenuChecks();
 
-    // GameHost
-    void RedrawPit() override;
-    void EnterHighScore() override;
-    void SetTimerEnabled(bool on) override;
-    bool TimerEnabled() const override;
-    int32_t TimerInterval() const override;
-    void SetTimerInterval(int32_t milliseconds) override;
-    void SetSettingsMenuEnabled(bool on) override;
-    void SetPauseChecked(bool on) override;
-    void HideScorePanel() override;
-    void SetScoreText(const std::string& text) override;
-    void SetTimeText(const std::string& text) override;
-    void SetLevelText(const std::string& text) override;
-    void SetSpeedText(const std::string& text) override;
+    // What the rules' redraw and high-score entry do here (WindowHost passes them on).
+    void RedrawPit();
+    void EnterHighScore();
 
     // CreationHooks
     void LoadSettings() override;
@@ -138,6 +128,7 @@ private:
     GameState state_;
     SystemClock clock_;
     MersenneRandom random_;
+    std::unique_ptr<WindowHost> host_; // the rules' outward calls
     GameRules rules_;
     std::unique_ptr<PitRenderer> renderer_; // FrameBitmap, WallsBitmap and StackBitmap
     std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
