@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <initializer_list>
 
 namespace zanto {
 
@@ -46,7 +45,7 @@ Pixel ToPixel(const QPoint& point)
     return {point.x(), point.y()};
 }
 
-void DrawPolygon(QPainter& canvas, const CubePixels& corners, std::initializer_list<int> order)
+void DrawPolygon(QPainter& canvas, const CubePixels& corners, const FaceCorners& order)
 {
     std::array<QPoint, 4> points;
     std::size_t n = 0;
@@ -151,14 +150,7 @@ SideFaces ShownSideFaces(const PitShape& shape, const CellLayer& cells, int32_t 
 
 void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces)
 {
-    if (faces.HighX)
-        DrawPolygon(canvas, corners, {1, 2, 6, 5});
-    if (faces.LowX)
-        DrawPolygon(canvas, corners, {0, 3, 7, 4});
-    if (faces.HighY)
-        DrawPolygon(canvas, corners, {0, 3, 2, 1});
-    if (faces.LowY)
-        DrawPolygon(canvas, corners, {7, 4, 5, 6});
+    faces.ForEachShown([&](const FaceCorners& order) { DrawPolygon(canvas, corners, order); });
 }
 
 void DrawNearFace(QPainter& canvas, const CubePixels& corners)

@@ -47,6 +47,9 @@ void DrawRectangle(QPainter& canvas, const Pixel& topLeft, const Pixel& bottomRi
 using CubePixels = std::array<QPoint, 8>;
 CubePixels ProjectCube(const PitShape& shape, int32_t x, int32_t y, int32_t layer);
 
+// A face's four corners by CubeTemplate's numbering, in the order its polygon goes round.
+using FaceCorners = std::array<int, 4>;
+
 // The side faces of an occupied cell that show: turned toward the centre line and with an
 // empty neighbour behind them in the same cell layer.
 struct SideFaces {
@@ -54,6 +57,20 @@ struct SideFaces {
     bool LowX = false;
     bool HighY = false;
     bool LowY = false;
+
+    // Each face's corners in the order its polygon goes round, the faces in the order they
+    // are painted; what a face covers follows from the same corners.
+    static constexpr std::array<FaceCorners, 4> Corners = {{{1, 2, 6, 5}, {0, 3, 7, 4}, {0, 3, 2, 1}, {7, 4, 5, 6}}};
+
+    // Calls visit with the corners of each face that shows, in that order.
+    template <typename Visit>
+    void ForEachShown(Visit&& visit) const
+    {
+        const std::array<bool, 4> shown = {HighX, LowX, HighY, LowY};
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i])
+                visit(Corners[i]);
+    }
 };
 SideFaces ShownSideFaces(const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
 

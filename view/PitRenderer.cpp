@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <initializer_list>
 #include <vector>
 
 namespace zanto {
@@ -323,7 +322,7 @@ void PitRenderer::OutlineParts(const CellLayer& cells, int32_t layer, std::vecto
             box(x1, y1, x1, y2);
             box(x2, y1, x2, y2);
             const SideFaces faces = ShownSideFaces(shape, cells, x, y, layer);
-            const auto side = [&](std::initializer_list<int> order) {
+            faces.ForEachShown([&](const FaceCorners& order) {
                 int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
                 for (const int corner : order) {
                     const QPoint& point = corners.at(static_cast<std::size_t>(corner));
@@ -333,15 +332,7 @@ void PitRenderer::OutlineParts(const CellLayer& cells, int32_t layer, std::vecto
                     bottom = std::max(bottom, point.y());
                 }
                 box(left, top, right, bottom);
-            };
-            if (faces.HighX)
-                side({1, 2, 6, 5});
-            if (faces.LowX)
-                side({0, 3, 7, 4});
-            if (faces.HighY)
-                side({0, 3, 2, 1});
-            if (faces.LowY)
-                side({7, 4, 5, 6});
+            });
         }
 }
 
