@@ -62,6 +62,16 @@ void TForm2::Guard(Handler&& handler)
         HandlerFailed();
 }
 
+// The signal's arguments go to the handler after the sender, through Guard; a signal with
+// more arguments than the handler takes (a click's checked flag) gives only the first ones.
+template <typename Sender, typename Signal, typename... Args>
+void TForm2::Bind(Sender* sender, Signal signal, void (TForm2::*handler)(QObject*, Args...))
+{
+    connect(sender, signal, this, [this, sender, handler](Args... args) {
+        Guard([&] { (this->*handler)(sender, args...); });
+    });
+}
+
 // A handler stopped half-way, and the game it left may throw again at the next step: the game
 // ends where it stands, with the timer stopped and no entry in the list, and the settings
 // menu is open again. The window goes on; a new game starts from a cleared pit.
@@ -178,11 +188,8 @@ void TForm2::BindEvents()
     qApp->installEventFilter(this); // the play area's resizes, before its layout sees them
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
 
-    connect(ui_->PaintBox1, &PaintBox::Paint, this, [this] { Guard([this] { PaintBox1Paint(ui_->PaintBox1); }); });
-    connect(ui_->PaintBox1, &PaintBox::MouseDown, this,
-            [this](Qt::MouseButton button, ShiftState shift, int x, int y) {
-                Guard([&] { PaintBox1MouseDown(ui_->PaintBox1, button, shift, x, y); });
-            });
+    Bind(ui_->PaintBox1, &PaintBox::Paint, &TForm2::PaintBox1Paint);
+    Bind(ui_->PaintBox1, &PaintBox::MouseDown, &TForm2::PaintBox1MouseDown);
     connect(ui_->PaintBox1, &PaintBox::FramePainted, this, [this] {
         if (!traceFirstFrame_)
             return;
@@ -205,13 +212,12 @@ void TForm2::BindEvents()
             Guard([&] { PaintBox1DragDrop(ui_->PaintBox1, source, at.x(), at.y()); });
         });
 
-    connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(Timer1); }); });
+    Bind(Timer1, &QTimer::timeout, &TForm2::Timer1Timer);
 
     for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
                                 ui_->SpeedButton5, ui_->SpeedButton7})
-        connect(button, &QToolButton::clicked, this, [this, button] { Guard([&] { MoveButtonClick(button); }); });
-    connect(ui_->SpeedButton6, &QToolButton::clicked, this,
-            [this] { Guard([this] { SpeedButton6Click(ui_->SpeedButton6); }); });
+        Bind(button, &QToolButton::clicked, &TForm2::MoveButtonClick);
+    Bind(ui_->SpeedButton6, &QToolButton::clicked, &TForm2::SpeedButton6Click);
 
     // Every tick in the menus is set by the program; the toolkit's own flip on a click of a
     // checkable item is undone before the handler runs.
@@ -234,10 +240,8 @@ void TForm2::BindEvents()
     for (QAction* item : ui_->Geschwindigkeit1->actions())
         bind(item, &TForm2::SpeedClick);
 
-    connect(ui_->ScoreGrid, &DrawGrid::DrawCell, this, [this](int col, int row, QRect rect, QPainter* canvas) {
-        Guard([&] { ScoreGridDrawCell(ui_->ScoreGrid, col, row, rect, canvas); });
-    });
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(ui_->Button1); }); });
+    Bind(ui_->ScoreGrid, &DrawGrid::DrawCell, &TForm2::ScoreGridDrawCell);
+    Bind(ui_->Button1, &QPushButton::clicked, &TForm2::Button1Click);
 }
 
 // Start-up and shutdown

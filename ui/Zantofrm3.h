@@ -112,6 +112,8 @@ private:
     void BindEvents();
     template <typename Handler>
     void Guard(Handler&& handler);
+    template <typename Sender, typename Signal, typename... Args>
+    void Bind(Sender* sender, Signal signal, void (TForm2::*handler)(QObject*, Args...));
     void HandlerFailed();
     void FollowScreen();
     void BoardSettingChosen();

@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "HighScores.h"
 #include "RunChanges.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsText.h"
 
@@ -21,7 +22,7 @@
 #include <vector>
 
 using namespace zanto;
-using zanto::fuzz::FixedPrompt;
+using zanto::test::ScriptedPrompt;
 using zanto::fuzz::Require;
 
 namespace {
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         const GameResult result{op * 7 % 160, 1 + op % 9, QStringLiteral("00:0%1:00").arg(op % 10)};
-        FixedPrompt prompt(DecodeWindows1252(rest.mid(i * 3 % (rest.size() + 1), op % 8)));
+        ScriptedPrompt prompt(DecodeWindows1252(rest.mid(i * 3 % (rest.size() + 1), op % 8)));
         QString name;
         if (EnterHighScore(live, result, prompt, rank, &name))
             changes.Entered(StoredEntry(result, name), result.Score);

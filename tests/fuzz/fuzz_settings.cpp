@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "HighScores.h"
 #include "RunChanges.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsText.h"
@@ -19,7 +20,7 @@
 #include <vector>
 
 using namespace zanto;
-using zanto::fuzz::FixedPrompt;
+using zanto::test::ScriptedPrompt;
 using zanto::fuzz::Require;
 
 namespace {
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         result.Score = static_cast<int32_t>(best ^ static_cast<uint32_t>(size) ^ (static_cast<uint32_t>(game) << 7));
         result.Level = game + 1;
         result.Time = QStringLiteral("00:01:0") + QString::number(game);
-        FixedPrompt prompt(DecodeWindows1252(bytes.mid(game * 100, 300)));
+        ScriptedPrompt prompt(DecodeWindows1252(bytes.mid(game * 100, 300)));
         QString name;
         if (EnterHighScore(live, result, prompt, newRank, &name))
             changes.Entered(StoredEntry(result, name), result.Score);

@@ -3,6 +3,7 @@
 // also covers reading and writing real files.
 #include "FuzzSupport.h"
 #include "HighScores.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "ScoreBook.h"
 #include "SettingsFile.h"
@@ -18,7 +19,7 @@
 #include <cstdlib>
 
 using namespace zanto;
-using zanto::fuzz::FixedPrompt;
+using zanto::test::ScriptedPrompt;
 using zanto::fuzz::Require;
 
 namespace {
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     result.Score = static_cast<int32_t>(static_cast<uint32_t>(best) ^ static_cast<uint32_t>(size));
     result.Level = 1;
     result.Time = QStringLiteral("00:01:02");
-    FixedPrompt prompt(DecodeWindows1252(bytes.left(300)));
+    ScriptedPrompt prompt(DecodeWindows1252(bytes.left(300)));
     int32_t newRank = -1;
     EnterHighScore(settings, result, prompt, newRank);
     Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");

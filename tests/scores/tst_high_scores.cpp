@@ -1,4 +1,5 @@
 #include "HighScores.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsText.h"
@@ -8,22 +9,9 @@
 using zanto::GameResult;
 using zanto::HighScoreRanks;
 using zanto::Settings;
+using zanto::test::ScriptedPrompt;
 
 namespace {
-
-// Answers like the dialog: the typed name, or the pre-filled text when cancelled.
-class FakePrompt : public zanto::NamePrompt {
-public:
-    QString answer;
-    bool cancel = false;
-    QStringList prefills; // one per time the prompt was shown
-
-    QString AskName(const QString& prefilled) override
-    {
-        prefills.append(prefilled);
-        return cancel ? prefilled : answer;
-    }
-};
 
 QString Key(const char* prefix, int rank) { return QLatin1String(prefix) + QString::number(rank); }
 
@@ -145,14 +133,13 @@ void HighScoresTest::entryMovesLowerRanksDown()
     QFETCH(int, rank);
 
     Settings settings = TableOf(filled);
-    FakePrompt prompt;
-    prompt.answer = QStringLiteral("Neu");
+    ScriptedPrompt prompt{QStringLiteral("Neu")};
     int32_t newRank = -1;
     const GameResult result{score, 7, QStringLiteral("01:02:03")};
 
     QVERIFY(zanto::EnterHighScore(settings, result, prompt, newRank));
     QCOMPARE(newRank, rank);
-    QCOMPARE(prompt.prefills, QStringList{rank <= filled ? OldEntry(rank)[1] : QString()});
+    QCOMPARE(prompt.Prefills(), QStringList{rank <= filled ? OldEntry(rank)[1] : QString()});
 
     const QStringList empty{"", "", "", ""};
     for (int k = 1; k <= HighScoreRanks; ++k) {
@@ -173,11 +160,11 @@ void HighScoresTest::resultBelowAllTwentyChangesNothing()
 {
     Settings settings = TableOf(20);
     const QStringList before = settings.Lines();
-    FakePrompt prompt;
+    ScriptedPrompt prompt;
     int32_t newRank = 7;
 
     QVERIFY(!zanto::EnterHighScore(settings, {OldScore(20) - 1, 3, "00:10:00"}, prompt, newRank));
-    QVERIFY(prompt.prefills.isEmpty());
+    QVERIFY(prompt.Prefills().isEmpty());
     QCOMPARE(newRank, 7);
     QCOMPARE(settings.Lines(), before);
 }
@@ -185,8 +172,7 @@ void HighScoresTest::resultBelowAllTwentyChangesNothing()
 void HighScoresTest::cancelledPromptKeepsPreviousHoldersName()
 {
     Settings settings = TableOf(5);
-    FakePrompt prompt;
-    prompt.cancel = true;
+    ScriptedPrompt prompt; // cancels
     int32_t newRank = -1;
 
     QVERIFY(zanto::EnterHighScore(settings, {OldScore(4), 9, "00:30:00"}, prompt, newRank));
@@ -200,7 +186,7 @@ void HighScoresTest::cancelledPromptKeepsPreviousHoldersName()
 void HighScoresTest::emptyNameLeavesNoNameLine()
 {
     Settings settings = TableOf(5);
-    FakePrompt prompt; // confirms an empty field
+    ScriptedPrompt prompt{QString()}; // confirms an empty field
     int32_t newRank = -1;
 
     QVERIFY(zanto::EnterHighScore(settings, {OldScore(3), 4, "00:05:00"}, prompt, newRank));
@@ -217,8 +203,7 @@ void HighScoresTest::movingDownCopiesValuesAsTheyAre()
     Settings settings;
     settings.SetLines({"slScore1=100", "slName1=A", "slScore2=abc", "slName2=B",
                        "slScore3=50", "slName3=C", "slTime3=00:01:00"});
-    FakePrompt prompt;
-    prompt.answer = QStringLiteral("D");
+    ScriptedPrompt prompt{QStringLiteral("D")};
     int32_t newRank = -1;
 
     QVERIFY(zanto::EnterHighScore(settings, {10, 2, "00:00:30"}, prompt, newRank));
@@ -246,8 +231,7 @@ void HighScoresTest::nameStoredExactly()
     QFETCH(QString, name);
 
     Settings settings = TableOf(2);
-    FakePrompt prompt;
-    prompt.answer = name;
+    ScriptedPrompt prompt{name};
     int32_t newRank = -1;
     QVERIFY(zanto::EnterHighScore(settings, {OldScore(1) + 1, 2, "00:00:10"}, prompt, newRank));
     QCOMPARE(settings.ReadString("slName1"), name);
@@ -270,8 +254,7 @@ void HighScoresTest::longNameCutToPromptLimit()
     QFETCH(QString, stored);
 
     Settings settings;
-    FakePrompt prompt;
-    prompt.answer = name;
+    ScriptedPrompt prompt{name};
     int32_t newRank = -1;
     QVERIFY(zanto::EnterHighScore(settings, {5, 2, "00:00:10"}, prompt, newRank));
     QCOMPARE(settings.ReadString("slName1"), stored);
@@ -281,8 +264,7 @@ void HighScoresTest::lineBreakInNameCannotInjectKey()
 {
     Settings settings;
     settings.SetLines({"FieldCount=5"});
-    FakePrompt prompt;
-    prompt.answer = QStringLiteral("Eve\r\nFieldCount=19\nDeep=3");
+    ScriptedPrompt prompt{QStringLiteral("Eve\r\nFieldCount=19\nDeep=3")};
     int32_t newRank = -1;
     QVERIFY(zanto::EnterHighScore(settings, {5, 2, "00:00:10"}, prompt, newRank));
 

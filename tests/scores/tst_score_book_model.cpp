@@ -7,6 +7,7 @@
 #include "FileBytes.h"
 #include "HighScores.h"
 #include "ScoreBook.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsText.h"
 #include "TableRows.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,18 +71,6 @@ struct Step {
     std::optional<QString> Entered; // else a clearing of Seen
     int32_t Score = 0;
     QStringList Seen;
-};
-
-class Prompt final : public zanto::NamePrompt {
-public:
-    QString AskName(const QString&) override
-    {
-        if (WhileOpen)
-            WhileOpen();
-        return Name;
-    }
-    QString Name;
-    std::function<void()> WhileOpen;
 };
 
 // One copy of the game and what it did since its last save.
@@ -217,24 +205,24 @@ private:
     {
         Copy& copy = Started(which);
         const int32_t score = Below(120);
-        Prompt prompt;
-        prompt.Name = QStringLiteral("k%1n%2").arg(which).arg(++names_);
+        const QString name = QStringLiteral("k%1n%2").arg(which).arg(++names_);
+        zanto::test::ScriptedPrompt prompt{name};
         // A checkpoint while the prompt is open, after another copy's save now and then.
         if (Below(4) == 0) {
             const int other = Below(static_cast<int>(copies_.size()));
-            prompt.WhileOpen = [this, which, other] {
+            prompt.WhileOpen([this, which, other] {
                 log_.append(QStringLiteral("prompt open:"));
                 if (other != which)
                     Save(other);
                 Save(which);
-            };
+            });
         }
-        log_.append(QStringLiteral("enter %1 %2 %3").arg(which).arg(prompt.Name).arg(score));
+        log_.append(QStringLiteral("enter %1 %2 %3").arg(which).arg(name).arg(score));
         if (copy.Book->Enter({score, 2, Time}, prompt)) {
-            copy.Steps.push_back({prompt.Name, score, {}});
-            copy.LastEntry = prompt.Name;
+            copy.Steps.push_back({name, score, {}});
+            copy.LastEntry = name;
             const int32_t rank = copy.Book->NewRank();
-            if (rank < 1 || copy.Book->List().ReadString(zanto::NameKey(rank)) != prompt.Name)
+            if (rank < 1 || copy.Book->List().ReadString(zanto::NameKey(rank)) != name)
                 Fail(QStringLiteral("copy %1: the new rank %2 is not the entry's").arg(which).arg(rank));
         }
         if (!Sorted(copy.Book->List()))

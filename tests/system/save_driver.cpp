@@ -16,6 +16,7 @@
 #include "HighScores.h"
 #include "RunChanges.h"
 #include "ScoreBook.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFileTestSeam.h"
 #include "TableRows.h"
@@ -39,15 +40,6 @@ constexpr const char* SaveEnds = "/-save_driver-ends-";
 constexpr const char* WaitingText = "bereit und kommen mit dem nächsten Speichern";
 
 const zanto::GameSettings Plain{3, 5, 10, 1000};
-
-class FixedPrompt final : public zanto::NamePrompt {
-public:
-    explicit FixedPrompt(QString name) : name_(std::move(name)) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    QString name_;
-};
 
 int Usage()
 {
@@ -120,7 +112,7 @@ int Play(const QString& fileName, int32_t score, const QString& name)
     zanto::ScoreBook book(fileName);
     book.Load();
     book.Started(Plain);
-    FixedPrompt prompt(name);
+    zanto::test::ScriptedPrompt prompt(name);
     book.Enter({score, 2, QStringLiteral("00:01:00")}, prompt);
 
     CaughtStderr caught;

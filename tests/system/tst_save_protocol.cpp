@@ -5,6 +5,7 @@
 #include "ForcedEnd.h"
 #include "SaveLock.h"
 #include "ScoreBook.h"
+#include "ScriptedPrompt.h"
 #include "SettingsFileTestSeam.h"
 #include "SettingsFolder.h"
 #include "SettingsLocation.h"
@@ -34,9 +35,9 @@
 using zanto::LoadResult;
 using zanto::ScoreBook;
 using zanto::test::Entries;
-using zanto::test::FixedPrompt;
 using zanto::test::Native;
 using zanto::test::ReadBytes;
+using zanto::test::ScriptedPrompt;
 using zanto::test::TableRows;
 using zanto::test::WriteBytes;
 
@@ -59,7 +60,7 @@ int PlayAndSave(const QString& fileName, int32_t score, const QString& name)
     if (book.Load() == LoadResult::Unreadable)
         return 2;
     book.Started(Plain);
-    FixedPrompt prompt(name);
+    ScriptedPrompt prompt(name);
     book.Enter({score, 2, QStringLiteral("00:01:00")}, prompt);
     return book.Save(Plain) ? 0 : 1;
 }
@@ -334,7 +335,7 @@ private Q_SLOTS:
             ScoreBook book(Ini());
             book.Load();
             book.Started(Plain);
-            FixedPrompt prompt(QStringLiteral("Ohne"));
+            ScriptedPrompt prompt(QStringLiteral("Ohne"));
             book.Enter({500, 2, QStringLiteral("00:05:00")}, prompt);
             // Every descriptor taken: the save's next open fails with EMFILE.
             const struct rlimit few = {64, 64};
@@ -410,7 +411,7 @@ private Q_SLOTS:
             const bool made = zanto::MakeUserFolder(hers);
             ScoreBook book(hers + QStringLiteral("/zanto3d.ini"));
             const bool refused = book.Load() == LoadResult::Unreadable && book.List().Lines().isEmpty();
-            FixedPrompt prompt(QStringLiteral("Ich"));
+            ScriptedPrompt prompt(QStringLiteral("Ich"));
             book.Enter({100, 2, QStringLiteral("00:01:00")}, prompt);
             return !made && refused && !book.Save(Plain) ? 0 : 1;
         });
@@ -576,7 +577,7 @@ private Q_SLOTS:
         ScoreBook book(Ini());
         QCOMPARE(book.Load(), LoadResult::Loaded);
         book.Started(Plain);
-        FixedPrompt prompt(QStringLiteral("Neu"));
+        ScriptedPrompt prompt(QStringLiteral("Neu"));
         QVERIFY(book.Enter({100, 2, QStringLiteral("00:01:00")}, prompt));
         QVERIFY(QFile::remove(Ini()));
         QVERIFY(book.Save(Plain));

@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "HighScores.h"
 #include "ScoreBook.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsFileTestSeam.h"
@@ -37,9 +38,9 @@ using zanto::LoadResult;
 using zanto::ScoreBook;
 using zanto::Settings;
 using zanto::test::Entries;
-using zanto::test::FixedPrompt;
 using zanto::test::Native;
 using zanto::test::ReadBytes;
+using zanto::test::ScriptedPrompt;
 using zanto::test::TableRows;
 using zanto::test::WriteBytes;
 
@@ -57,7 +58,7 @@ bool PlayAndSave(const QString& fileName, int32_t score, const QString& name)
     if (book.Load() == LoadResult::Unreadable)
         return false;
     book.Started(Plain);
-    FixedPrompt prompt(name);
+    ScriptedPrompt prompt(name);
     book.Enter({score, 2, QStringLiteral("00:01:00")}, prompt);
     return book.Save(Plain);
 }
@@ -240,7 +241,7 @@ private Q_SLOTS:
 
         ScoreBook book(start);
         QCOMPARE(book.Load(), followed ? LoadResult::Loaded : LoadResult::Unreadable);
-        FixedPrompt prompt(QStringLiteral("Mallory"));
+        ScriptedPrompt prompt(QStringLiteral("Mallory"));
         book.Enter({100, 2, QStringLiteral("00:01:00")}, prompt);
         QCOMPARE(book.Save(Plain), followed);
         QVERIFY(QFileInfo(start).isSymLink());
@@ -293,9 +294,9 @@ private Q_SLOTS:
         ScoreBook second(Ini());
         QCOMPARE(first.Load(), LoadResult::Loaded);
         QCOMPARE(second.Load(), LoadResult::Loaded);
-        FixedPrompt best(QStringLiteral("Tausend"));
+        ScriptedPrompt best(QStringLiteral("Tausend"));
         QVERIFY(second.Enter({1000, 2, QStringLiteral("00:09:00")}, best));
-        FixedPrompt asking(QStringLiteral("Eins"), [&] {
+        ScriptedPrompt asking(QStringLiteral("Eins"), [&] {
             QVERIFY(second.Save(Plain));
             QVERIFY(first.Save(Plain)); // the desktop session's checkpoint
         });
@@ -433,7 +434,7 @@ private Q_SLOTS:
             zanto::test::SetWriteCall(StopInTheWrite);
             ScoreBook book(Ini());
             book.Load();
-            FixedPrompt prompt(QStringLiteral("Angehalten"));
+            ScriptedPrompt prompt(QStringLiteral("Angehalten"));
             book.Enter({700, 2, QStringLiteral("00:07:00")}, prompt);
             _exit(book.Save(Plain) ? 0 : 1); // stops in its write, and goes on from there
         }

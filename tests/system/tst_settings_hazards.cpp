@@ -5,6 +5,7 @@
 #include "RunChanges.h"
 #include "ScoreBook.h"
 #include "ScoreBookTestAccess.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsFileTestSeam.h"
@@ -122,15 +123,6 @@ Settings BigList(int lines)
     return settings;
 }
 
-class FixedPrompt final : public zanto::NamePrompt {
-public:
-    explicit FixedPrompt(QString name) : name_(std::move(name)) {}
-    QString AskName(const QString&) override { return name_; }
-
-private:
-    QString name_;
-};
-
 // One copy of the game on the file: loads at start, makes entries, saves at the end.
 struct GameCopy {
     explicit GameCopy(const QString& fileName) : Book(fileName) {}
@@ -153,7 +145,7 @@ struct GameCopy {
     int32_t NewRank() const { return Book.NewRank(); }
     void Play(int32_t score, const QString& name)
     {
-        FixedPrompt prompt(name);
+        zanto::test::ScriptedPrompt prompt(name);
         const zanto::GameResult result{score, 2, QStringLiteral("00:03:00")};
         Book.Enter(result, prompt);
     }
@@ -634,7 +626,7 @@ private Q_SLOTS:
         QCOMPARE(zanto::LoadSettingsFile(plain, fileName), LoadResult::Loaded);
         const auto play = [&](int32_t score, const QString& name) {
             game.Play(score, name);
-            FixedPrompt prompt(name);
+            zanto::test::ScriptedPrompt prompt(name);
             int32_t rank = -1;
             zanto::EnterHighScore(plain, {score, 2, QStringLiteral("00:03:00")}, prompt, rank);
         };

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "NamePromptDialog.h"
 #include "ScoreGridCells.h"
+#include "ScriptedPrompt.h"
 
 #include <QAccessible>
 #include <QFrame>
@@ -16,11 +17,6 @@ using zanto::test::Access;
 
 namespace {
 
-class NoPrompt final : public zanto::NamePrompt {
-public:
-    QString AskName(const QString& prefilled) override { return prefilled; }
-};
-
 QAccessibleInterface* Accessible(QObject* object)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
@@ -32,7 +28,7 @@ QAccessibleInterface* Accessible(QObject* object)
 } // namespace
 
 // What a screen reader gets from the window, asked through Qt's accessibility layer.
-class AccessibilityTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+class AccessibilityTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
 private Q_SLOTS:

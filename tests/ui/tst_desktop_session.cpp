@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "ZantoApplication.h"
 
@@ -13,25 +14,15 @@
 
 using zanto::TForm2;
 using zanto::test::Access;
+using zanto::test::ScriptedPrompt;
 using zanto::ZantoApplication;
 
 namespace {
 
-class NoPrompt final : public zanto::NamePrompt {
-public:
-    int Asked = 0;
-    QString Answer; // none: the pre-filled name stays
-    QString AskName(const QString& prefilled) override
-    {
-        ++Asked;
-        return Answer.isEmpty() ? prefilled : Answer;
-    }
-};
-
 // A game to its end by hard drops; the prompt names the entry.
-void PlayOneGame(TForm2& form, NoPrompt& prompt, const QString& name)
+void PlayOneGame(TForm2& form, ScriptedPrompt& prompt, const QString& name)
 {
-    prompt.Answer = name;
+    prompt.Answer(name);
     form.NeuesSpiel1Click(nullptr);
     for (int i = 0; i < 200 && Access::State(form).Running; ++i)
         form.SpeedButton6Click(nullptr);
@@ -57,7 +48,7 @@ ZantoApplication& App()
 } // namespace
 
 // The desktop session meets the program twice: a checkpoint, at any time, and its end.
-class DesktopSessionTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+class DesktopSessionTest : public QObject, private zanto::test::MainWindowFixture<ScriptedPrompt> {
     Q_OBJECT
 
     // What the session manager does for a checkpoint: the application is asked to save.
@@ -86,7 +77,7 @@ private Q_SLOTS:
     void init()
     {
         SetUp();
-        prompt_ = NoPrompt{};
+        prompt_ = ScriptedPrompt{}; // none answered: the pre-filled name stays
         WriteIni({QStringLiteral("Deep=12"), QStringLiteral("; a remark")});
     }
 
@@ -110,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QVERIFY(Access::State(form).Running);
         QVERIFY(Access::Timer1(form)->isActive());
-        QCOMPARE(prompt_.Asked, 0);
+        QCOMPARE(prompt_.Asked(), 0);
 
         // The game really goes on: it still ticks, and a later checkpoint saves again.
         const int32_t layer = Access::State(form).PieceLayer;
@@ -139,7 +130,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, other);
         TForm2& form = StartWithSession();
-        NoPrompt otherPrompt;
+        ScriptedPrompt otherPrompt;
         std::unique_ptr<TForm2> second;
         const auto otherStarts = [&] {
             second = std::make_unique<TForm2>(ini_);
@@ -202,7 +193,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));
         QVERIFY(IniLines().contains(QStringLiteral("P1Align=3")));
-        QCOMPARE(prompt_.Asked, 0);
+        QCOMPARE(prompt_.Asked(), 0);
     }
 
     // Last: the quit it sends ends the application object's life for any test after it.
@@ -220,7 +211,7 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(QStringLiteral("FieldCount=11")), qPrintable(lines.join(u'|')));
         QVERIFY(lines.contains(QStringLiteral("Deep=12")));
         QVERIFY(!lines.join(u'|').contains(QStringLiteral("slName")));
-        QCOMPARE(prompt_.Asked, 0);
+        QCOMPARE(prompt_.Asked(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ScriptedPrompt.h"
 #include "ZantoApplication.h"
 
 #include <QAction>
@@ -20,16 +21,6 @@ using zanto::test::Access;
 
 namespace {
 
-class NoPrompt final : public zanto::NamePrompt {
-public:
-    int Asked = 0;
-    QString AskName(const QString& prefilled) override
-    {
-        ++Asked;
-        return prefilled;
-    }
-};
-
 // How the landing that overflows the score is set off: each a different handler, entered the
 // way Qt enters it.
 enum class Trigger { EnterKey, DropButton, TimerTick };
@@ -41,7 +32,7 @@ Q_DECLARE_METATYPE(Trigger)
 // An error thrown by the rules inside one of the window's handlers stops in the window's guard.
 // The application here is a plain QApplication, with no net of its own in notify: an error
 // the guard let through would cross Qt's event loop and end the test.
-class HandlerGuardTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+class HandlerGuardTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
 private:
@@ -108,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(!Access::State(form).Running);
         QVERIFY(!timer->isActive());
         QVERIFY(Get<QMenu>("Einstellungen1")->menuAction()->isEnabled());
-        QCOMPARE(prompt_.Asked, 0);
+        QCOMPARE(prompt_.Asked(), 0);
         QTest::qWait(20);
         QCOMPARE(errors_.str(), report);
     }

@@ -5,6 +5,7 @@
 #include "Picking.h"
 #include "Projection.h"
 #include "ScoreGridCells.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "Zantofrm3.h"
 
@@ -31,26 +32,9 @@ using zanto::GameState;
 using zanto::ShiftState;
 using zanto::TForm2;
 using zanto::test::Access;
+using zanto::test::ScriptedPrompt;
 
 namespace {
-
-// Answers the name prompt and notes what the game looked like when it was asked.
-class FakePrompt final : public zanto::NamePrompt {
-public:
-    QString Answer;
-    QStringList Asked;
-    bool RunningWhenAsked = true;
-    bool TimerWhenAsked = true;
-    std::function<void()> OnAsk;
-
-    QString AskName(const QString& prefilled) override
-    {
-        Asked << prefilled;
-        if (OnAsk)
-            OnAsk();
-        return Answer;
-    }
-};
 
 // The parts of GameState that input commands change.
 struct PieceView {
@@ -79,7 +63,7 @@ char* toString(const PieceView& v)
 
 } // namespace
 
-class MainWindowTest : public QObject, private zanto::test::MainWindowFixture<FakePrompt> {
+class MainWindowTest : public QObject, private zanto::test::MainWindowFixture<ScriptedPrompt> {
     Q_OBJECT
 
 private:
@@ -117,8 +101,7 @@ private Q_SLOTS:
     void init()
     {
         SetUp();
-        prompt_ = FakePrompt{};
-        prompt_.Answer = QStringLiteral("Tester");
+        prompt_ = ScriptedPrompt{QStringLiteral("Tester")};
     }
 
     void cleanup() { TearDown(); }
@@ -372,7 +355,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(form.isHidden());
             QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));
-            QVERIFY(prompt_.Asked.isEmpty());
+            QVERIFY(prompt_.Prefills().isEmpty());
         }
         QCOMPARE(ViewOf(Access::State(form)), before);
     }
@@ -614,15 +597,18 @@ private Q_SLOTS:
     {
         WriteIni({"Speed=1"});
         TForm2& form = Start();
-        prompt_.OnAsk = [&] {
-            prompt_.RunningWhenAsked = Access::State(form).Running;
-            prompt_.TimerWhenAsked = Access::Timer1(form)->isActive();
-        };
+        // What the game looked like when it asked.
+        bool runningWhenAsked = true;
+        bool timerWhenAsked = true;
+        prompt_.WhileOpen([&] {
+            runningWhenAsked = Access::State(form).Running;
+            timerWhenAsked = Access::Timer1(form)->isActive();
+        });
         Key(Qt::Key_F2);
-        QTRY_COMPARE_WITH_TIMEOUT(prompt_.Asked.size(), 1, 20000);
-        QCOMPARE(prompt_.Asked.first(), QString()); // the empty table pre-fills nothing
-        QVERIFY(!prompt_.RunningWhenAsked);
-        QVERIFY(!prompt_.TimerWhenAsked);
+        QTRY_COMPARE_WITH_TIMEOUT(prompt_.Prefills().size(), 1, 20000);
+        QCOMPARE(prompt_.Prefills().first(), QString()); // the empty table pre-fills nothing
+        QVERIFY(!runningWhenAsked);
+        QVERIFY(!timerWhenAsked);
 
         const GameState& s = Access::State(form);
         zanto::Settings& list = Access::SettingsList(form);
@@ -650,10 +636,10 @@ private Q_SLOTS:
     {
         WriteIni({"slScore1=5000", "slName1=Anna", "slTime1=00:01:00", "slLevel1=3", "Remark without equals"});
         TForm2& form = Start();
-        prompt_.Answer = QStringLiteral("Bert");
+        prompt_.Answer(QStringLiteral("Bert"));
         PlayToGameOver(); // a few points: rank 2 under Anna
         QCOMPARE(Access::State(form).NewRank, 2);
-        QCOMPARE(prompt_.Asked, QStringList{QString()});
+        QCOMPARE(prompt_.Prefills(), QStringList{QString()});
 
         const zanto::Settings& list = Access::SettingsList(form);
         QCOMPARE(zanto::ScoreGridCell(list, 2, 0, 5).Text, QStringLiteral("5"));
@@ -928,13 +914,12 @@ private Q_SLOTS:
     {
         WriteIni({"slScore1=900000", "slName1=Anna", "Deep=12"});
         TForm2& first = Start();
-        FakePrompt secondPrompt;
-        secondPrompt.Answer = QStringLiteral("Zweite");
+        ScriptedPrompt secondPrompt{QStringLiteral("Zweite")};
         auto second = std::make_unique<TForm2>(ini_);
         Access::SetNamePrompt(*second, &secondPrompt);
         second->show();
 
-        prompt_.Answer = QStringLiteral("Erste");
+        prompt_.Answer(QStringLiteral("Erste"));
         PlayToGameOver();
         QCOMPARE(Access::State(first).NewRank, 2);
         second->NeuesSpiel1Click(nullptr);
@@ -1018,7 +1003,7 @@ private Q_SLOTS:
         form.findChild<QAction*>(QStringLiteral("Beenden1"))->trigger();
         QVERIFY(form.isHidden());
         QCOMPARE(IniLines(), (QStringList{"Remark", "Deep=12", "P1Align=3", "FieldCount=9", "Speed=1000"}));
-        QVERIFY(prompt_.Asked.isEmpty());
+        QVERIFY(prompt_.Prefills().isEmpty());
 
         QVERIFY(QFile::remove(ini_));
         form_.reset(); // destroying the closed window does not write again

@@ -5,6 +5,7 @@
 #include "PanelDrag.h"
 #include "PitRenderer.h"
 #include "Projection.h"
+#include "ScriptedPrompt.h"
 #include "UiTestKit.h"
 #include "Zantofrm3.h"
 
@@ -30,12 +31,6 @@ namespace {
 constexpr int kThickness = 97;
 constexpr int kGroup = 99;
 constexpr int kInside = kThickness - 2; // within the bevel
-
-// A game that ends while a test runs gives its name at once instead of asking.
-class QuietPrompt final : public zanto::NamePrompt {
-public:
-    QString AskName(const QString&) override { return QStringLiteral("Tester"); }
-};
 
 // Where the panel and the play area lie in the window's client area with the panel on side.
 struct Docked {
@@ -104,7 +99,7 @@ DragResult DragOnto(QWidget* target, const QMimeData& data, QPoint at)
 
 } // namespace
 
-class MainWindowDockingTest : public QObject, private zanto::test::MainWindowFixture<QuietPrompt> {
+class MainWindowDockingTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
 private:
@@ -143,7 +138,12 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { SetUp(); }
+    void init()
+    {
+        SetUp();
+        // A game that ends while a test runs gives its name at once instead of asking.
+        prompt_.Answer(QStringLiteral("Tester"));
+    }
 
     void cleanup() { TearDown(); }
 

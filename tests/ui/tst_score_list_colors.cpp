@@ -1,6 +1,7 @@
 #include "DrawGrid.h"
 #include "MainWindowFixture.h"
 #include "ScoreGridCells.h"
+#include "ScriptedPrompt.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -15,11 +16,6 @@ using zanto::TForm2;
 using zanto::test::Access;
 
 namespace {
-
-class NoPrompt final : public zanto::NamePrompt {
-public:
-    QString AskName(const QString& prefilled) override { return prefilled; }
-};
 
 // The cell as it was painted before colour schemes were considered: every text in its
 // own colour.
@@ -103,7 +99,7 @@ QPalette Scheme(QColor base, QColor text)
 } // namespace
 
 // The list in the colour schemes a desktop may have, read back from the painted cells.
-class ScoreListColorsTest : public QObject, private zanto::test::MainWindowFixture<NoPrompt> {
+class ScoreListColorsTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
     static constexpr int NewRank = 2;
