@@ -3,6 +3,7 @@
 #include "ui_Zantofrm3.h"
 
 #include "AlignLayout.h"
+#include "FormDress.h"
 #include "FormFonts.h"
 #include "Guarded.h"
 #include "HighScores.h"
@@ -11,11 +12,9 @@
 #include "NamePromptDialog.h"
 #include "PanelDrag.h"
 #include "Picking.h"
-#include "ReaderParts.h"
 #include "ScoreView.h"
 #include "SettingKeys.h"
 #include "Settings.h"
-#include "SpeedButtonPictures.h"
 #include "VirtualKeys.h"
 #include "WindowHost.h"
 
@@ -39,7 +38,6 @@ namespace zanto {
 
 namespace {
 
-
 // What bench/startup.sh and the Wayland test wait for: "zanto.startup: first frame" on
 // standard error once the pit has been painted, with QT_LOGGING_RULES=zanto.startup.debug=true.
 const QLoggingCategory& StartupLog()
@@ -48,10 +46,6 @@ const QLoggingCategory& StartupLog()
     return category;
 }
 
-int32_t TagOf(const QObject* sender)
-{
-    return sender != nullptr ? sender->property("tag").toInt() : 0;
-}
 
 } // namespace
 
@@ -116,40 +110,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     playAreaLayout_->AddWidget(ui_->PaintBox1, Align::Client);
     playAreaLayout_->AddWidget(ui_->ScorePanel, Align::None);
 
-    for (QToolButton* button : {ui_->SpeedButton1, ui_->SpeedButton2, ui_->SpeedButton3, ui_->SpeedButton4,
-                                ui_->SpeedButton5, ui_->SpeedButton6, ui_->SpeedButton7}) {
-        button->setIcon(SpeedButtonIcon(TagOf(button)));
-        // The buttons show only pictures; screen readers and tooltips need words.
-        const SpeedButtonWords words = SpeedButtonText(TagOf(button));
-        button->setAccessibleName(words.Name);
-        button->setToolTip(words.ToolTip);
-    }
-    ui_->PaintBox1->setAccessibleName(QStringLiteral("Grube"));
-    ui_->PaintBox1->setAccessibleDescription(
-        QStringLiteral("Die Grube von oben gesehen, mit dem fallenden Klotz und den liegenden Schichten"));
-    ui_->PaintBox1->setToolTip(QStringLiteral("Grube: Klick schiebt den Klotz, Doppelklick lässt ihn fallen, "
-                                              "rechte und mittlere Maustaste drehen ihn"));
-    // Qt shows a screen reader each panel as a nameless frame and the values apart from their
-    // captions; a value out of view (LbSpeed always is) is not read at all.
-    const std::array<std::pair<QFrame*, QString>, 9> groups{{
-        {ui_->Panel1, QStringLiteral("Steuerung")},
-        {ui_->Panel3, QStringLiteral("Bewegen")},
-        {ui_->Panel5, QStringLiteral("Drehen und Fallen lassen")},
-        {ui_->Panel4, QStringLiteral("Punkte")},
-        {ui_->Panel8, QStringLiteral("Zeit")},
-        {ui_->Panel7, QStringLiteral("Level")},
-        {ui_->Panel2, QStringLiteral("Spielfläche")},
-        {ui_->ScorePanel, QStringLiteral("Bestenliste")},
-        {ui_->Panel6, QStringLiteral("Befehle zur Liste")},
-    }};
-    for (const auto& [panel, name] : groups)
-        ExposeAsGroup(panel, name);
-    ExposeAsCaption(ui_->Label1, ui_->LbScore);
-    ExposeAsCaption(ui_->Label2, ui_->LbTime);
-    ExposeAsCaption(ui_->Label3, ui_->LbLevel);
-    ExposeAsText(ui_->LbSpeed);
-    ui_->ScoreGrid->setAccessibleName(QStringLiteral("Liste der Besten"));
-    ui_->ScoreGrid->setToolTip(QStringLiteral("Liste der Besten: Platz, Punkte, Name, Zeit und Level"));
+    DressForm(*ui_);
     scoreView_ = std::make_unique<ScoreView>(*ui_->ScoreGrid);
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
         QString text;
