@@ -10,11 +10,9 @@
 // pixels are, so that the script can find the picture in the window and check it. With
 // REMOVAL_PLAN_PICTURES=FOLDER, those pictures go there too, as CHECKSUM.png.
 
-#include "Clock.h"
-#include "GameHost.h"
+#include "GameFakes.h"
 #include "GameRules.h"
 #include "PitRenderer.h"
-#include "Random.h"
 
 #include <QImage>
 
@@ -25,10 +23,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using namespace zanto;
+using namespace zanto::test;
 
 namespace {
 
@@ -36,59 +34,25 @@ constexpr int32_t DenseCubes = 100; // the second filling stops at this many cub
 constexpr int MeasuredDrops = 8;    // of the second filling's drops, per round
 constexpr int MovePairs = 6;
 
-class QuietHost final : public GameHost {
-public:
-    void RedrawPit() override {}
-    void EnterHighScore() override { throw std::logic_error("the planned game ended"); }
-    void SetTimerEnabled(bool on) override { timer_ = on; }
-    bool TimerEnabled() const override { return timer_; }
-    int32_t TimerInterval() const override { return interval_; }
-    void SetTimerInterval(int32_t milliseconds) override { interval_ = milliseconds; }
-    void SetSettingsMenuEnabled(bool) override {}
-    void SetPauseChecked(bool) override {}
-    void HideScorePanel() override {}
-    void SetScoreText(const std::string&) override {}
-    void SetTimeText(const std::string&) override {}
-    void SetLevelText(const std::string&) override {}
-    void SetSpeedText(const std::string&) override {}
+constexpr DateTime StillNow = 45000.5;
 
-private:
-    bool timer_ = false;
-    int32_t interval_ = 0;
-};
-
-// The clock stands still: a round takes far less than the five minutes after which the
-// level, and with it the pieces' growth, would change.
-class StillClock final : public Clock {
-public:
-    DateTime Now() override { return 45000.5; }
-};
-
-// The program's generator as it is constructed, its seeding from the clock left out.
-class UnseededRandom final : public RandomSource {
-public:
-    void SeedFrom(DateTime) override {}
-    int32_t Next(int32_t range) override { return engine_.Next(range); }
-
-private:
-    MersenneRandom engine_;
-};
-
-class Hooks final : public CreationHooks {
-public:
-    void LoadSettings() override {}
-    int32_t ReadSettingInteger(std::string_view key, int32_t defaultValue) override
+// The rules' surroundings from the game's test kit. The clock stands still: a round takes far
+// less than the five minutes after which the level, and with it the pieces' growth, would
+// change. The generator is the program's as it is constructed, its seeding from the clock
+// left out. The game must not end.
+struct Surroundings {
+    Surroundings()
     {
-        if (key == "FieldCount")
-            return 11;
-        if (key == "Deep")
-            return 20;
-        if (key == "Speed")
-            return 100000;
-        return defaultValue;
+        clock.now = StillNow;
+        host.onEnterHighScore = [] { throw std::logic_error("the planned game ended"); };
     }
-    void CreateBitmaps() override {}
-    void LayoutBoard() override {}
+    Surroundings(const Surroundings&) = delete;
+    Surroundings& operator=(const Surroundings&) = delete;
+
+    CallLog log; // nothing reads it; cleared key by key so it does not grow
+    FakeHost host{log};
+    FakeClock clock;
+    UnseededRandom random;
 };
 
 class Capture final : public FrameTarget {
@@ -122,6 +86,7 @@ public:
     explicit Planner(std::vector<Scale> scales)
         : scales_(std::move(scales))
     {
+        hooks_.settings = {{"FieldCount", n_}, {"Deep", deep_}, {"Speed", 100000}};
         rules_.Create(hooks_);
     }
 
@@ -182,6 +147,7 @@ private:
             rules_.HardDrop();
         else
             throw std::logic_error("no such key " + key);
+        world_.log.clear();
         if (measure.empty()) {
             pending_.push_back(key);
             return;
@@ -216,10 +182,8 @@ private:
     Placement Turned(int turns) const
     {
         GameState scratch = state_;
-        QuietHost host;
-        StillClock clock;
-        UnseededRandom random;
-        GameRules rules(scratch, host, clock, random);
+        Surroundings world;
+        GameRules rules(scratch, world.host, world.clock, world.random);
         for (int i = 0; i < turns; ++i)
             rules.RotateClockwise();
         Placement shape;
@@ -415,14 +379,12 @@ public:
     void Finish() { Flush(); }
 
 private:
-    GameState state_;
-    QuietHost host_;
-    StillClock clock_;
-    UnseededRandom random_;
-    Hooks hooks_;
-    GameRules rules_{state_, host_, clock_, random_};
     int32_t n_ = 11;
     int32_t deep_ = 20;
+    GameState state_;
+    Surroundings world_;
+    FakeCreationHooks hooks_{world_.log, state_};
+    GameRules rules_{state_, world_.host, world_.clock, world_.random};
     std::vector<std::string> pending_;
     std::vector<Scale> scales_;
 };

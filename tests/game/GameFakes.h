@@ -88,6 +88,18 @@ private:
     CallLog& log_;
 };
 
+// The program's generator as it is constructed, its seeding from the clock held back (as
+// bench/redraw_x11.sh holds it back in the real program), so that a plan made here draws the
+// pieces the program draws.
+class UnseededRandom final : public RandomSource {
+public:
+    void SeedFrom(DateTime) override {}
+    int32_t Next(int32_t range) override { return engine_.Next(range); }
+
+private:
+    MersenneRandom engine_;
+};
+
 class FakeCreationHooks final : public CreationHooks {
 public:
     FakeCreationHooks(CallLog& log, const GameState& state);

@@ -1,3 +1,4 @@
+#include "GameFakes.h"
 #include "Random.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void everyValueOfTheRangeAndNoOther();
     void emptyRangeIsRefused();
     void seedingFromTheClockLeavesTheFixedSequence();
+    void theKitsUnseededSourceKeepsTheFixedSequence();
 };
 
 namespace {
@@ -85,6 +87,18 @@ void RandomTest::seedingFromTheClockLeavesTheFixedSequence()
     const auto clockedValues = Draw(clocked, 50, 1000);
     QVERIFY(clockedValues != fixedValues);
     QVERIFY(Draw(other, 50, 1000) != clockedValues);
+}
+
+// The benchmarks' key plan relies on it: the pieces it draws are those of the program whose
+// seeding is held back.
+void RandomTest::theKitsUnseededSourceKeepsTheFixedSequence()
+{
+    MersenneRandom fixed;
+    test::UnseededRandom unseeded;
+    unseeded.SeedFrom(45000.5);
+    QCOMPARE(Draw(unseeded, 50, 1000), Draw(fixed, 50, 1000));
+    unseeded.SeedFrom(45001.5); // a later new game
+    QCOMPARE(Draw(unseeded, 50, 1000), Draw(fixed, 50, 1000));
 }
 
 QTEST_APPLESS_MAIN(RandomTest)
