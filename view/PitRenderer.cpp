@@ -61,15 +61,7 @@ void PitRenderer::RedrawPit()
     }
     // An empty square shows nothing, however many cells the board claims to have.
     if (wallsBitmap_.isNull()) {
-        stack_.Reshape(0, devicePixelRatio_);
-        frame_.Reshape(0, devicePixelRatio_);
-        if (!state_.StackValid) {
-            state_.StackValid = true;
-            ++stackRebuilds_;
-        }
-        frameValid_ = false;
-        ++framesBuilt_;
-        target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+        ShowEmptySquare();
         return;
     }
     table_.Update(PitShape::Of(state_));
@@ -80,18 +72,8 @@ void PitRenderer::RedrawPit()
     QRect changed;
     std::vector<QRect> restore;
     bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
-    if (!state_.StackValid) {
-        if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_)) {
-            RebuildStack();
-            wholeFrame = true;
-        } else {
-            changed = UpdateStack();
-            restore.push_back(changed);
-        }
-        stackCells_ = state_.Pit;
-        state_.StackValid = true;
-        ++stackRebuilds_;
-    }
+    if (!state_.StackValid && SettleStack(wallsRebuilt, changed, restore))
+        wholeFrame = true;
 
     if (wholeFrame) {
         frame_.ReshapeLike(stackBitmap_);
@@ -111,15 +93,7 @@ void PitRenderer::RedrawPit()
         if (!wholeFrame)
             for (const QRect& part : restore)
                 CopyRect(frameBitmap_, stackBitmap_, part);
-        QPainter canvas(&frameBitmap_);
-        PrepareCanvas(canvas);
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(PiecePen());
-        const CellLayer& cells = state_.PieceOverlay;
-        for (int32_t x = 0; x < state_.FieldCount; ++x)
-            for (int32_t y = 0; y < state_.FieldCount; ++y)
-                if (cells[x][y] != 0)
-                    PaintOutlineCube(canvas, frameBitmap_, cells, x, y, state_.PieceLayer);
+        PaintOutline();
     }
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
@@ -127,6 +101,51 @@ void PitRenderer::RedrawPit()
     ++framesBuilt_;
 
     target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
+}
+
+void PitRenderer::ShowEmptySquare()
+{
+    stack_.Reshape(0, devicePixelRatio_);
+    frame_.Reshape(0, devicePixelRatio_);
+    if (!state_.StackValid) {
+        state_.StackValid = true;
+        ++stackRebuilds_;
+    }
+    frameValid_ = false;
+    ++framesBuilt_;
+    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+}
+
+// Rebuilt whole after the walls or the bitmap's shape changed, which the frame must take
+// whole too; else updated around the cubes that came or went, whose rectangle the frame
+// takes again.
+bool PitRenderer::SettleStack(bool wallsRebuilt, QRect& changed, std::vector<QRect>& restore)
+{
+    bool rebuilt = false;
+    if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_)) {
+        RebuildStack();
+        rebuilt = true;
+    } else {
+        changed = UpdateStack();
+        restore.push_back(changed);
+    }
+    stackCells_ = state_.Pit;
+    state_.StackValid = true;
+    ++stackRebuilds_;
+    return rebuilt;
+}
+
+void PitRenderer::PaintOutline()
+{
+    QPainter canvas(&frameBitmap_);
+    PrepareCanvas(canvas);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(PiecePen());
+    const CellLayer& cells = state_.PieceOverlay;
+    for (int32_t x = 0; x < state_.FieldCount; ++x)
+        for (int32_t y = 0; y < state_.FieldCount; ++y)
+            if (cells[x][y] != 0)
+                PaintOutlineCube(canvas, frameBitmap_, cells, x, y, state_.PieceLayer);
 }
 
 QImage PitRenderer::PlainFrame() const

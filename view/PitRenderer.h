@@ -70,6 +70,12 @@ public:
     QImage PlainFrame() const;
 
 private:
+    void ShowEmptySquare();
+    // Brings the stack picture up to date with the settled cubes; true where it was rebuilt
+    // whole, else the rectangle it changed in goes to changed and restore.
+    bool SettleStack(bool wallsRebuilt, QRect& changed, std::vector<QRect>& restore);
+    // The piece's outline over the frame, every cube of it whole.
+    void PaintOutline();
     void RebuildWalls();
     void RebuildStack();
     QRect UpdateStack();
