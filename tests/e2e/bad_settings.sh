@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+fail_context=$case_name
 
 ini="$work/zanto3d.ini"
 case $case_name in

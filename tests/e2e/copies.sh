@@ -38,6 +38,15 @@ copy_start() {
   echo $! > "$dir/runner"
 }
 
+# For a script's fail_details: the first lines each copy wrote on stderr.
+copies_stderr() {
+  local dir
+  for dir in "$work"/copy*; do
+    [ -s "$dir/stderr" ] && { echo "--- stderr of ${dir##*/}:"; head -20 "$dir/stderr"; }
+  done
+  return 0
+}
+
 # Waits until every copy 1..n has its result entered; returns 1 on a failed copy or after
 # the given seconds.
 copies_wait_ready() {

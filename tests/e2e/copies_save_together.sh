@@ -23,14 +23,10 @@ copies=16
 e2e_workspace
 trap 'copies_cleanup; e2e_cleanup' EXIT
 ini="$work/zanto3d.ini"
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  local dir
-  for dir in "$work"/copy*; do
-    [ -s "$dir/stderr" ] && { echo "--- stderr of ${dir##*/}:" >&2; head -20 "$dir/stderr" >&2; }
-  done
-  [ -f "$ini" ] && { echo "--- $ini:" >&2; tr -d '\r' < "$ini" >&2; }
-  exit 1
+fail_context=$case_name
+fail_details() {
+  copies_stderr
+  [ -f "$ini" ] && { echo "--- $ini:"; tr -d '\r' < "$ini"; }
 }
 
 cp "$program" "$work/zanto3d"

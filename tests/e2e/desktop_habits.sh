@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+fail_context=$case_name
 
 cp "$program" "$work/zanto3d"
 # A setting the program must carry through, so the file is known to be written, not kept.

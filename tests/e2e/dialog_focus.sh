@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL ($case_name${manager:+, $manager}): $*" >&2; exit 1; }
+fail_context="$case_name${manager:+, $manager}"
 
 cp "$program" "$work/zanto3d"
 xvfb_start

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL: $*" >&2; [ -f "$work/zanto3d.ini" ] && od -c "$work/zanto3d.ini" | head -40 >&2; exit 1; }
+fail_details() { [ -f "$work/zanto3d.ini" ] && od -c "$work/zanto3d.ini" | head -40; }
 
 # The level rises at a landing in a new five-minute mark of the clock; keep the short game
 # clear of one so that it ends at level 2.

@@ -8,8 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 # The buses are the test's own and go with it: a session bus, and on it the accessibility
 # bus that the launcher starts, whose registry the checks ask for the program.
 bus_pid=

@@ -8,8 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 cp "$program" "$work/zanto3d"
 # A setting the program must carry through, so the file is known to be written, not kept.
 printf 'Deep=12\r\n' > "$work/zanto3d.ini"

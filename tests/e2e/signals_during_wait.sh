@@ -14,14 +14,10 @@ e2e_workspace
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; copies_cleanup; e2e_cleanup' EXIT
 ini="$work/zanto3d.ini"
-fail() {
-  echo "FAIL: $*" >&2
-  for dir in "$work"/copy*; do
-    [ -s "$dir/stderr" ] && { echo "--- stderr of ${dir##*/}:" >&2; head -20 "$dir/stderr" >&2; }
-  done
-  ls -la "$work" >&2
-  [ -f "$ini" ] && tr -d "\r" < "$ini" >&2
-  exit 1
+fail_details() {
+  copies_stderr
+  ls -la "$work"
+  [ -f "$ini" ] && tr -d "\r" < "$ini"
 }
 
 cp "$program" "$work/zanto3d"

@@ -4,7 +4,7 @@
 # way and writes its settings file.
 set -euo pipefail
 program=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/preamble.sh"
 
 work=$(mktemp -d)
 weston_pid=

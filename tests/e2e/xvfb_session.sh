@@ -1,6 +1,8 @@
 # Starts a private Xvfb for one test and stops it again on exit. Sourced, not run.
 # Sets DISPLAY; the caller's EXIT trap must call xvfb_stop.
 
+source "$(dirname "${BASH_SOURCE[0]}")/preamble.sh"
+
 xvfb_start() {
   local fdfile
   fdfile=$(mktemp)

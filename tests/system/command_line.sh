@@ -9,7 +9,7 @@ version=$2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/preamble.sh"
 
 mkdir "$work/bin" "$work/home"
 cp "$program" "$work/bin/zanto3d"

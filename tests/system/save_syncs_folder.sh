@@ -6,7 +6,7 @@ set -euo pipefail
 driver=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/preamble.sh"
 
 "$driver" "$work/zanto3d.ini" play 100 Erste >/dev/null
 strace -f -y -qq -e trace=rename,renameat,renameat2,fsync,fdatasync,syncfs,write -o "$work/trace" \
