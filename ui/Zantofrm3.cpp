@@ -10,6 +10,7 @@
 #include "KeyCommands.h"
 #include "KeyPreview.h"
 #include "NamePromptDialog.h"
+#include "PaintBoxFrames.h"
 #include "PanelDrag.h"
 #include "Picking.h"
 #include "ScoreView.h"
@@ -296,7 +297,8 @@ int32_t TForm2::ReadSettingInteger(std::string_view key, int32_t defaultValue)
 
 void TForm2::CreateBitmaps()
 {
-    renderer_ = std::make_unique<PitRenderer>(state_, *this);
+    frames_ = std::make_unique<PaintBoxFrames>(*ui_->PaintBox1);
+    renderer_ = std::make_unique<PitRenderer>(state_, *frames_);
     renderer_->SetDevicePixelRatio(devicePixelRatioF());
 }
 
@@ -587,13 +589,6 @@ void TForm2::EnterHighScore()
     ScoresChanged();
     if (entered)
         Punkteliste1Click(nullptr);
-}
-
-// FrameTarget
-
-void TForm2::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
-{
-    ui_->PaintBox1->ShowFrame(frame, topLeft, changed);
 }
 
 } // namespace zanto

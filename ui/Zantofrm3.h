@@ -31,6 +31,7 @@ class AlignLayout;
 class KeyPreview;
 class NamePrompt;
 class NamePromptDialog;
+class PaintBoxFrames;
 class ScoreView;
 class WindowHost;
 class Settings;
@@ -41,7 +42,7 @@ class Settings;
 // Qt enters each handler through Guard, so that no error crosses its event loop. The key
 // preview (KeyPreview) and the painting of the list's cells (ScoreView) are classes of
 // their own that the window holds.
-class TForm2 final : public QMainWindow, public CreationHooks, public FrameTarget {
+class TForm2 final : public QMainWindow, public CreationHooks {
     Q_OBJECT
 
 public:
@@ -98,8 +99,6 @@ public:
     void CreateBitmaps() override;
     void LayoutBoard() override;
 
-    // FrameTarget
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override;
 
 protected:
     // The play area's resizes, and the window's dialogs closing.
@@ -132,6 +131,7 @@ private:
     MersenneRandom random_;
     std::unique_ptr<WindowHost> host_; // the rules' outward calls
     GameRules rules_;
+    std::unique_ptr<PaintBoxFrames> frames_; // where the renderer's frames go
     std::unique_ptr<PitRenderer> renderer_; // FrameBitmap, WallsBitmap and StackBitmap
     std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
 

@@ -894,7 +894,7 @@ private Q_SLOTS:
         auto* box = Get<zanto::PaintBox>("PaintBox1");
         QImage frame(10, 10, QImage::Format_RGB32);
         frame.fill(QColor(255, 0, 255));
-        form.ShowFrame(frame, QPoint(5, 7), frame.rect());
+        box->ShowFrame(frame, QPoint(5, 7), frame.rect());
         // No event is processed in between: the screen already shows it.
         const QPoint at = box->mapTo(&form, QPoint(5, 7));
         const QImage screen = form.screen()->grabWindow(form.winId(), at.x(), at.y(), 10, 10).toImage();
