@@ -13,7 +13,7 @@
 #include "PaintBoxFrames.h"
 #include "PanelDrag.h"
 #include "Picking.h"
-#include "ScoreView.h"
+#include "ScoreList.h"
 #include "SettingKeys.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
@@ -112,11 +112,10 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     playAreaLayout_->AddWidget(ui_->ScorePanel, Align::None);
 
     DressForm(*ui_);
-    scoreView_ = std::make_unique<ScoreView>(*ui_->ScoreGrid);
+    scoreList_ = std::make_unique<ScoreList>(*ui_->ScoreGrid, book_, state_);
     ui_->ScoreGrid->SetCellTextSource([this](int col, int row) {
         QString text;
-        if (book_)
-            Guard([&] { text = ScoreGridCellName(book_->List(), state_.NewRank, col, row); });
+        Guard([&] { text = scoreList_->CellName(col, row); });
         return text;
     });
 
@@ -246,7 +245,7 @@ bool TForm2::WriteSettingsFile()
     // saw. Any other failure is reported on stderr; the player is not asked.
     const bool saved = book_->Save(CurrentSettings());
     // Merged with another copy's save, the list shows what is on the disk now.
-    ScoresChanged();
+    scoreList_->Changed();
     return saved;
 }
 
@@ -501,17 +500,8 @@ void TForm2::UpdateMenuChecks()
 
 void TForm2::SetupScoreGrid()
 {
-    DrawGrid* grid = ui_->ScoreGrid;
-    // Measured in the surface's default font, the window's small one, not in the grid's own
-    // larger font: the rows and columns come out tight for the texts, as they always have.
-    const QFontMetrics small(font());
-    grid->SetDefaultRowHeight(small.height() + 8);
-    grid->SetRowCount(ScoreGridRows);
-    grid->SetColCount(ScoreGridCols);
-    const std::array<int, ScoreGridCols> letters{2, 8, 20, 7, 3};
-    for (int col = 0; col < ScoreGridCols; ++col)
-        grid->SetColWidth(col, small.horizontalAdvance(QString(letters[static_cast<std::size_t>(col)], QLatin1Char('W'))) + 4);
-    grid->SetFixedColor(QColor(0, 255, 0));
+    // The surface's default font, the window's small one.
+    scoreList_->Setup(font());
     playAreaLayout_->SetAlign(ui_->ScorePanel, Align::Client);
 }
 
@@ -521,38 +511,18 @@ void TForm2::Punkteliste1Click(QObject*)
         rules_.TogglePause();
     ui_->ScorePanel->show();
     ui_->ScoreGrid->setFocus();
-    ShowNewRankRow();
-}
-
-// The list opens at the top, or scrolled just far enough that the new entry's row is in view.
-void TForm2::ShowNewRankRow()
-{
-    QScrollBar* rows = ui_->ScoreGrid->verticalScrollBar();
-    const int rank = state_.NewRank;
-    const int rowsShown = rows->pageStep();
-    rows->setValue(rank >= DrawGrid::FixedRows && rank - DrawGrid::FixedRows >= rowsShown
-                       ? rank - DrawGrid::FixedRows - rowsShown + 1
-                       : 0);
+    scoreList_->ShowNewRankRow();
 }
 
 void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter* canvas)
 {
-    if (!book_ || canvas == nullptr)
-        return;
-    scoreView_->DrawCell(book_->List(), state_.NewRank, col, row, rect, *canvas);
+    scoreList_->DrawCell(col, row, rect, canvas);
 }
 
 void TForm2::Button1Click(QObject*)
 {
     book_->Clear();
-    ScoresChanged();
-}
-
-// The rank the book gives this run's last entry is the row the view paints red.
-void TForm2::ScoresChanged()
-{
-    state_.NewRank = book_->NewRank();
-    ui_->ScoreGrid->viewport()->update();
+    scoreList_->Changed();
 }
 
 // GameHost
@@ -586,7 +556,7 @@ void TForm2::EnterHighScore()
     const GameResult result{state_.Score, state_.Level, ui_->LbTime->text()};
     const bool entered = book_->Enter(result, *namePrompt_);
     // The list may be on screen already (a drop that ended a paused game).
-    ScoresChanged();
+    scoreList_->Changed();
     if (entered)
         Punkteliste1Click(nullptr);
 }

@@ -32,7 +32,7 @@ class KeyPreview;
 class NamePrompt;
 class NamePromptDialog;
 class PaintBoxFrames;
-class ScoreView;
+class ScoreList;
 class WindowHost;
 class Settings;
 
@@ -118,8 +118,6 @@ private:
     void BoardSettingChosen();
     GameSettings CurrentSettings() const;
     bool PitSeen() const; // not minimised, not unmapped
-    void ShowNewRankRow();
-    void ScoresChanged();
     bool IsOwnDialog(const QObject* object) const;
     void TakeBackFocus();
 
@@ -144,7 +142,7 @@ private:
     QDialog* aboutBox_ = nullptr;
     NamePromptDialog* ownPrompt_ = nullptr;
     KeyPreview* keyPreview_ = nullptr;
-    std::unique_ptr<ScoreView> scoreView_;
+    std::unique_ptr<ScoreList> scoreList_; // the high-score grid, on the book
 
     bool shown_ = false;
     bool hidden_ = false;
