@@ -10,7 +10,7 @@ source "$here/../e2e/xvfb_session.sh"
 e2e_workspace
 dpkg-deb -x "$deb" "$work/root"
 promised=$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/de.zanto3d.Zanto3D.desktop")
-[ -n "$promised" ] || { echo "FAIL: the menu entry names no window class"; exit 1; }
+[ -n "$promised" ] || fail "the menu entry names no window class"
 
 xvfb_start
 # Under another file name too: the class must not follow it.
@@ -18,11 +18,11 @@ for name in zanto3d spiel; do
   cp "$work/root/usr/games/zanto3d" "$work/$name"
   "$work/$name" &
   app_pid=$!
-  win=$(wait_for_window '^3d-Zanto win$') || { echo "FAIL: no window as $name"; exit 1; }
+  win=$(wait_for_window '^3d-Zanto win$') || fail "no window as $name"
   # WM_CLASS(STRING) = "instance", "class"
   class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
   echo "$name: class '$class', the menu entry promises '$promised'"
-  [ "$class" = "$promised" ] || { echo "FAIL: window class differs"; exit 1; }
+  [ "$class" = "$promised" ] || fail "window class differs"
   kill "$app_pid"
   wait "$app_pid" || true
   app_pid=
