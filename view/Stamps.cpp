@@ -63,6 +63,42 @@ void TakeRuns(const QImage& scratch, QRgb background, StampRuns& stamp)
     stamp.MiddleColumn = (left + right) / 2;
 }
 
+// The runs of colour From set in To; opaque pixels are never 0, so the default changes none.
+struct Recolour {
+    QRgb From = 0;
+    QRgb To = 0;
+};
+
+// The stamp's runs set into the bitmap with the rectangle's corner at topLeft, cut to the
+// bitmap, its middle column stretchX and its middle row stretchY screen pixels longer. Inlined
+// so that the outline's stamps, neither stretched nor recoloured, lose the work of both: a
+// move sets thousands of short runs.
+[[gnu::always_inline]] inline void PutStamp(QImage& bitmap, const StampRuns& stamp, const Pixel& topLeft,
+                                            int32_t stretchX, int32_t stretchY, Recolour recolour = {})
+{
+    const qreal ratio = bitmap.devicePixelRatio();
+    const auto shiftX = static_cast<int32_t>(std::lround(ratio * (topLeft.X - stamp.Origin.X)));
+    const auto shiftY = static_cast<int32_t>(std::lround(ratio * (topLeft.Y - stamp.Origin.Y)));
+    const int32_t width = bitmap.width();
+    const int32_t height = bitmap.height();
+    uchar* bits = bitmap.bits();
+    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    for (const StampRuns::Run& run : stamp.Runs) {
+        // Past the middle everything moves by the stretch; the middle row itself repeats.
+        const int32_t firstRow = shiftY + run.Row + (run.Row > stamp.MiddleRow ? stretchY : 0);
+        const int32_t lastRow = firstRow + (run.Row == stamp.MiddleRow ? stretchY : 0); // included
+        const int32_t first = std::max(shiftX + run.First + (run.First > stamp.MiddleColumn ? stretchX : 0), 0);
+        const int32_t last = std::min(shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0), width);
+        if (first >= last)
+            continue;
+        const QRgb color = run.Color == recolour.From ? recolour.To : run.Color;
+        for (int32_t y = std::max(firstRow, 0); y <= std::min(lastRow, height - 1); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+            std::fill(row + first, row + last, color);
+        }
+    }
+}
+
 } // namespace
 
 StampCache::StampCache(QPen pen, QBrush brush, QRgb background)
@@ -72,13 +108,15 @@ StampCache::StampCache(QPen pen, QBrush brush, QRgb background)
 {
 }
 
-const StampRuns& StampCache::For(qreal ratio, int32_t width, int32_t height, int32_t phaseX, int32_t phaseY)
+const StampRuns& StampCache::For(qreal ratio, int32_t width, int32_t height, const Pixel& corner)
 {
+    const int32_t period = WholePixelPeriod(ratio);
+    const int32_t phaseX = FloorMod(corner.X, period);
+    const int32_t phaseY = FloorMod(corner.Y, period);
     auto [entry, fresh] = stamps_.try_emplace({ratio, qreal(width), qreal(height), qreal(phaseX), qreal(phaseY)});
     StampRuns& stamp = entry->second;
     if (!fresh)
         return stamp;
-    const int32_t period = WholePixelPeriod(ratio);
     const int32_t margin = StampMargin(period);
     stamp.Origin = {margin + phaseX, margin + phaseY};
     QImage scratch = NewBitmap(std::max(width, height) + 2 * margin + period, ratio);
@@ -92,30 +130,6 @@ const StampRuns& StampCache::For(qreal ratio, int32_t width, int32_t height, int
     }
     TakeRuns(scratch, background_, stamp);
     return stamp;
-}
-
-void PutStamp(QImage& bitmap, const StampRuns& stamp, const Pixel& topLeft, int32_t stretchX, int32_t stretchY,
-              Recolour recolour)
-{
-    const qreal ratio = bitmap.devicePixelRatio();
-    const auto shiftX = static_cast<int32_t>(std::lround(ratio * (topLeft.X - stamp.Origin.X)));
-    const auto shiftY = static_cast<int32_t>(std::lround(ratio * (topLeft.Y - stamp.Origin.Y)));
-    uchar* bits = bitmap.bits();
-    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
-    for (const StampRuns::Run& run : stamp.Runs) {
-        // Past the middle everything moves by the stretch; the middle row itself repeats.
-        const int32_t firstRow = shiftY + run.Row + (run.Row > stamp.MiddleRow ? stretchY : 0);
-        const int32_t lastRow = firstRow + (run.Row == stamp.MiddleRow ? stretchY : 0); // included
-        const int32_t first = std::max(shiftX + run.First + (run.First > stamp.MiddleColumn ? stretchX : 0), 0);
-        const int32_t last = std::min(shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0), bitmap.width());
-        if (first >= last)
-            continue;
-        const QRgb color = run.Color == recolour.From ? recolour.To : run.Color;
-        for (int32_t y = std::max(firstRow, 0); y <= std::min(lastRow, bitmap.height() - 1); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
-            std::fill(row + first, row + last, color);
-        }
-    }
 }
 
 // The piece's outline, the rectangle drawn with the 3-pixel pen and its round joins, goes
@@ -132,10 +146,7 @@ void OutlineStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bot
     const int32_t height = bottomRight.Y - topLeft.Y;
     if (width <= 0 || height <= 0)
         return; // DrawRectangle draws nothing either
-    const qreal ratio = bitmap.devicePixelRatio();
-    const int32_t period = WholePixelPeriod(ratio);
-    PutStamp(bitmap, stamps_.For(ratio, width, height, FloorMod(topLeft.X, period), FloorMod(topLeft.Y, period)),
-             topLeft, 0, 0);
+    PutStamp(bitmap, stamps_.For(bitmap.devicePixelRatio(), width, height, topLeft), topLeft, 0, 0);
 }
 
 FaceStamps::FaceStamps()
@@ -162,9 +173,8 @@ void FaceStamps::Stamp(QImage& bitmap, const Pixel& topLeft, const Pixel& bottom
     const int32_t smallHeight = StretchedFrom(height, period);
     const auto stretchX = static_cast<int32_t>(std::lround(ratio * (width - smallWidth)));
     const auto stretchY = static_cast<int32_t>(std::lround(ratio * (height - smallHeight)));
-    const StampRuns& stamp
-        = stamps_.For(ratio, smallWidth, smallHeight, FloorMod(topLeft.X, period), FloorMod(topLeft.Y, period));
-    PutStamp(bitmap, stamp, topLeft, stretchX, stretchY, {InsideMarker(), inside | 0xff000000});
+    PutStamp(bitmap, stamps_.For(ratio, smallWidth, smallHeight, topLeft), topLeft, stretchX, stretchY,
+             {InsideMarker(), inside | 0xff000000});
 }
 
 } // namespace zanto

@@ -35,8 +35,9 @@ struct StampRuns {
 class StampCache {
 public:
     StampCache(QPen pen, QBrush brush, QRgb background);
-    // Draws the rectangle the first time that ratio, size and phase come.
-    const StampRuns& For(qreal ratio, int32_t width, int32_t height, int32_t phaseX, int32_t phaseY);
+    // The stamp of a rectangle of that size with its top-left corner at the corner's phase;
+    // drawn the first time that ratio, size and phase come.
+    const StampRuns& For(qreal ratio, int32_t width, int32_t height, const Pixel& corner);
     // A new layout brings other sizes; the old ones would only pile up.
     void Forget() { stamps_.clear(); }
 
@@ -46,16 +47,6 @@ private:
     QRgb background_; // what the bitmap it is drawn on holds where Qt paints nothing
     std::map<std::array<qreal, 5>, StampRuns> stamps_;
 };
-
-// The stamp's runs set into the bitmap with the rectangle's corner at topLeft, cut to the
-// bitmap: its middle column stretchX and its middle row stretchY screen pixels longer, and the
-// runs of colour From set in To. Opaque pixels are never 0, so the default changes none.
-struct Recolour {
-    QRgb From = 0;
-    QRgb To = 0;
-};
-void PutStamp(QImage& bitmap, const StampRuns& stamp, const Pixel& topLeft, int32_t stretchX, int32_t stretchY,
-              Recolour recolour = {});
 
 // The piece pen's outline of a near face, as Qt draws it, set from the pixels Qt drew once
 // for that size and screen-pixel phase. Only at ratios where rule 2 holds.
@@ -83,7 +74,7 @@ public:
     void Forget() { stamps_.Forget(); }
 
 private:
-    StampCache stamps_; // drawn with a brush of no colour of the game, which Stamp sets in its own
+    StampCache stamps_; // its brush's runs take the face's own colour when stamped
 };
 
 } // namespace zanto
