@@ -1,6 +1,5 @@
 #include "RunChanges.h"
 
-#include "SettingKeys.h"
 #include "Settings.h"
 
 #include <QJsonArray>
@@ -69,13 +68,7 @@ std::optional<TableEntry> EntryFrom(const QJsonValue& value)
 
 const std::array<QString, 4>& RunChanges::SettingKeys()
 {
-    static const std::array<QString, 4> keys = [] {
-        std::array<QString, 4> names;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            names[i] = QString::fromLatin1(SettingTable[i].Name.data(), static_cast<qsizetype>(SettingTable[i].Name.size()));
-        return names;
-    }();
-    return keys;
+    return SettingNames();
 }
 
 void RunChanges::Started(const Settings& loaded, const GameSettings& settings)

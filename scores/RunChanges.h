@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HighScores.h"
+#include "Settings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace zanto {
-
-class Settings;
-
-// The four settings the window puts into the list before a save.
-struct GameSettings {
-    int32_t P1Align = 0;
-    int32_t FieldCount = 0;
-    int32_t Deep = 0;
-    int32_t Speed = 0;
-    bool operator==(const GameSettings&) const = default;
-};
 
 // One change this run made to the table: an entry, or a clearing with the entries the list
 // showed at that moment (all another copy's save can lose to it).

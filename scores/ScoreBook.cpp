@@ -156,7 +156,7 @@ bool ScoreBook::Save(const GameSettings& settings)
         }
         names_.emplace(place_->Name);
     }
-    StoreGameSettings(list_, settings.P1Align, settings.FieldCount, settings.Deep, settings.Speed);
+    StoreGameSettings(list_, settings);
     changes_.Ending(settings);
     // From here a forced end leaves this run's changes waiting beside the file.
     Rearm();

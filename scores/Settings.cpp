@@ -1,6 +1,5 @@
 #include "Settings.h"
 
-#include "SettingKeys.h"
 
 #include <QSet>
 
@@ -271,13 +270,27 @@ int32_t StrToIntDef(QStringView text, int32_t defaultValue)
     return StrToInt(text).value_or(defaultValue);
 }
 
-void StoreGameSettings(Settings& settings, int32_t p1Align, int32_t fieldCount, int32_t deep,
-                       int32_t speed)
+const std::array<QString, 4>& SettingNames()
 {
-    const std::array<int32_t, 4> values{p1Align, fieldCount, deep, speed};
+    static const std::array<QString, 4> names = [] {
+        std::array<QString, 4> spelled;
+        for (std::size_t i = 0; i < spelled.size(); ++i)
+            spelled[i] = QString::fromLatin1(SettingTable[i].Name.data(), static_cast<qsizetype>(SettingTable[i].Name.size()));
+        return spelled;
+    }();
+    return names;
+}
+
+const QString& SettingName(SettingKey key)
+{
+    return SettingNames()[static_cast<std::size_t>(key)];
+}
+
+void StoreGameSettings(Settings& settings, const GameSettings& game)
+{
+    const std::array<int32_t, 4> values{game.P1Align, game.FieldCount, game.Deep, game.Speed};
     for (std::size_t i = 0; i < values.size(); ++i)
-        settings.WriteString(QString::fromLatin1(SettingTable[i].Name.data(), static_cast<qsizetype>(SettingTable[i].Name.size())),
-                             QString::number(values[i]));
+        settings.WriteString(SettingNames()[i], QString::number(values[i]));
 }
 
 } // namespace zanto

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SettingKeys.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,8 +63,21 @@ QString OneLine(const QString& text);
 std::optional<int32_t> StrToInt(QStringView text);
 int32_t StrToIntDef(QStringView text, int32_t defaultValue);
 
+// The four settings the window puts into the list before a save.
+struct GameSettings {
+    int32_t P1Align = 0;
+    int32_t FieldCount = 0;
+    int32_t Deep = 0;
+    int32_t Speed = 0;
+    bool operator==(const GameSettings&) const = default;
+};
+
+// The names of the settings of SettingTable (SettingKeys.h) as the file spells them, in its
+// order.
+const std::array<QString, 4>& SettingNames();
+const QString& SettingName(SettingKey key);
+
 // Puts the window's current settings into the list before it is saved, in the file's order.
-void StoreGameSettings(Settings& settings, int32_t p1Align, int32_t fieldCount, int32_t deep,
-                       int32_t speed);
+void StoreGameSettings(Settings& settings, const GameSettings& values);
 
 } // namespace zanto

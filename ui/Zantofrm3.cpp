@@ -216,8 +216,7 @@ void TForm2::FormShow(QObject*)
 {
     SetupScoreGrid();
     const SettingKeyInfo& p1Align = Setting(SettingKey::P1Align);
-    int32_t side = book_->List().ReadInteger(QString::fromLatin1(p1Align.Name.data(), static_cast<qsizetype>(p1Align.Name.size())),
-                                             p1Align.Default);
+    int32_t side = book_->List().ReadInteger(SettingName(SettingKey::P1Align), p1Align.Default);
     // Only an edited file holds another code.
     if (side < 1 || side > 4)
         side = p1Align.Default;

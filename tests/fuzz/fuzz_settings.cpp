@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         end.FieldCount = 9;
     if ((plan & 0x40) != 0)
         end.P1Align = 1 + plan % 4;
-    StoreGameSettings(live, end.P1Align, end.FieldCount, end.Deep, end.Speed);
+    StoreGameSettings(live, end);
     changes.Ending(end);
     RoundTrip(live);
     CheckLookups(live, probe);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EnterHighScore(settings, result, prompt, newRank);
     Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
 
-    StoreGameSettings(settings, side, fieldCount, deep, speed);
+    StoreGameSettings(settings, {side, fieldCount, deep, speed});
     RoundTrip(settings, fileName);
 
     ClearHighScores(settings, newRank);

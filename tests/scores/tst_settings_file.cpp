@@ -459,7 +459,7 @@ void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
         linesSeen = book.List().Lines();
         saved = book.Save({3, 5, 10, 1000});
         Settings settings = book.List();
-        zanto::StoreGameSettings(settings, 3, 5, 10, 1000);
+        zanto::StoreGameSettings(settings, {3, 5, 10, 1000});
         // The same save without the store's check would have replaced the twin file.
         if (writable)
             twinReplaced = zanto::SaveSettingsFile(settings, FilePath("twin.ini"));

@@ -226,7 +226,7 @@ void SettingsListTest::storesGameSettingsInFileOrder()
 
     Settings settings;
     settings.SetLines(before);
-    zanto::StoreGameSettings(settings, 1, 9, 12, 700);
+    zanto::StoreGameSettings(settings, {1, 9, 12, 700});
     QCOMPARE(settings.Lines(), after);
 }
 

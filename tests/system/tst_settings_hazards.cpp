@@ -637,7 +637,7 @@ private Q_SLOTS:
             zanto::ParseSettings(replayed, before);
             changes.ApplyTo(replayed);
             QVERIFY(game.Close(end));
-            zanto::StoreGameSettings(plain, end.P1Align, end.FieldCount, end.Deep, end.Speed);
+            zanto::StoreGameSettings(plain, end);
             const QString oldPath = Path("old.ini");
             QVERIFY(zanto::SaveSettingsFile(plain, oldPath));
             QCOMPARE(ReadBytes(fileName), ReadBytes(oldPath));
