@@ -24,12 +24,17 @@ xdotool windowfocus --sync "$win"
 xdotool key --window "$win" F2
 sleep 0.5
 
-# Whether the game's clock runs: the falling piece is redrawn at every tick (one a second).
+# Whether the game's clock runs: the falling piece is redrawn at every tick (one a second),
+# so the picture changes within the seconds given; a loaded machine may need more than one.
 clock_runs() {
-  local first
+  local seconds=$1 first deadline
   first=$(window_shot "$win")
-  sleep 1.6
-  [ "$(window_shot "$win")" != "$first" ]
+  deadline=$(( $(date +%s%N) + seconds * 1000000000 ))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    sleep 0.2
+    [ "$(window_shot "$win")" != "$first" ] && return 0
+  done
+  return 1
 }
 
 minimise_and_restore() {
@@ -49,15 +54,15 @@ minimise_and_restore() {
 
 case $case_name in
   minimise)
-    clock_runs || fail "the new game's clock does not run"
+    clock_runs 20 || fail "the new game's clock does not run"
     minimise_and_restore
-    clock_runs && fail "the game went on after minimising"
+    clock_runs 3 && fail "the game went on after minimising"
     # The pause is the game's own: F3 ends it, and does not start one.
     xdotool key F3
-    clock_runs || fail "F3 did not resume the game paused by minimising"
+    clock_runs 20 || fail "F3 did not resume the game paused by minimising"
     xdotool key F3
     minimise_and_restore
-    clock_runs && fail "minimising a paused game resumed it"
+    clock_runs 3 && fail "minimising a paused game resumed it"
     echo "minimising pauses; restoring keeps the pause until F3"
     ;;
   ctrl-q)
