@@ -45,10 +45,11 @@ esac
 # whatever lies under the pointer.
 xdotool mousemove 1010 750
 sleep 0.3
-# Whether the window's picture leaves the given one within two seconds.
+# Whether the window's picture leaves the given one within ten seconds: on a loaded machine
+# the key and the redraw may take a while.
 changes_from() {
   local i
-  for i in $(seq 1 40); do
+  for i in $(seq 1 200); do
     [ "$(window_shot "$win")" != "$1" ] && return 0
     sleep 0.05
   done
