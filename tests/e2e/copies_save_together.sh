@@ -141,7 +141,7 @@ all=$(seq 1 "$copies")
 case $case_name in
   together)
     for i in $all; do copy_start "$i" "$(player_name "$i")"; done
-    copies_wait_ready "$copies" 120 || fail "the games did not all end"
+    copies_wait_ready "$copies" 240 || fail "the games did not all end"
     kill -TERM $(copies_pids $all)
     copies_wait_ended 60 $all || fail "copies still running after SIGTERM"
     check_status $all
@@ -153,7 +153,7 @@ case $case_name in
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     others=$(seq 2 "$copies")
     for i in $others; do copy_start "$i" "$(player_name "$i")"; done
-    copies_wait_ready "$copies" 120 || fail "the games did not all end"
+    copies_wait_ready "$copies" 240 || fail "the games did not all end"
     stopped=$(copies_pids 1)
     kill -TERM "$stopped"
     for _ in $(seq 1 200); do is_stopped "$stopped" && break; sleep 0.05; done

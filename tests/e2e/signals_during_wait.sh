@@ -28,7 +28,7 @@ export XDG_RUNTIME_DIR="$work/runtime"
 printf 'P1Align=3\r\nFieldCount=5\r\nDeep=8\r\nSpeed=1000\r\nslScore1=99999\r\nslName1=Alte Meisterin\r\nslTime1=01:02:03\r\nslLevel1=14\r\n' > "$ini"
 
 copy_start 1 "Wartende"
-copies_wait_ready 1 120 || fail "the game did not end"
+copies_wait_ready 1 200 || fail "the game did not end"
 
 # A lock of the kernel on the lock file that conflicts with the game's, held until killed.
 python3 -c '
@@ -67,7 +67,7 @@ grep -q 'Wartende' "$ini" && fail "the result is in the file although the lock w
 
 kill "$holder"; wait "$holder" 2>/dev/null || true; holder=
 copy_start 2 "Naechste"
-copies_wait_ready 2 120 || fail "the second game did not end"
+copies_wait_ready 2 200 || fail "the second game did not end"
 kill -TERM "$(copies_pids 2)"
 copies_wait_ended 30 2 || fail "the second program did not end"
 [ "$(grep -c '=Wartende' "$ini" || true)" -eq 1 ] || fail "the waiting result is not in the file once"

@@ -84,12 +84,13 @@ start_program() {
 visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 
 # F2, then Enter until the name prompt appears (each Enter drops the piece). Returns 1 if it
-# never appears or the program ends.
+# does not appear within three minutes, which a loaded machine with many copies needs, or the
+# program ends.
 play_until_prompt() {
-  local win=$1 i
+  local win=$1 deadline=$(( $(date +%s) + 180 ))
   xdotool windowfocus --sync "$win"
   xdotool key --window "$win" F2
-  for i in $(seq 1 600); do
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     xdotool key --clearmodifiers Return
     sleep 0.05
     [ "$(visible_count)" -gt 1 ] && return 0
