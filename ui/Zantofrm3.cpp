@@ -13,6 +13,8 @@
 #include "PaintBoxFrames.h"
 #include "PanelDrag.h"
 #include "Picking.h"
+#include "PitRenderer.h"
+#include "ScoreBook.h"
 #include "ScoreList.h"
 #include "SettingKeys.h"
 #include "Settings.h"

@@ -2,14 +2,10 @@
 
 #include "Clock.h"
 #include "ControlPanel.h"
-#include "GameHost.h"
 #include "GameRules.h"
 #include "GameState.h"
 #include "PaintBox.h"
-#include "PitRenderer.h"
 #include "Random.h"
-#include "ScoreBook.h"
-#include "ScoreGridCells.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,6 +25,9 @@ namespace zanto {
 
 class AlignLayout;
 class KeyPreview;
+class PitRenderer;
+class ScoreBook;
+struct GameSettings;
 class NamePrompt;
 class NamePromptDialog;
 class PaintBoxFrames;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PitRenderer.h"
 #include "ScoreBookTestAccess.h"
 #include "Zantofrm3.h"
 
