@@ -36,6 +36,9 @@ using zanto::LoadResult;
 using zanto::ScoreBook;
 using zanto::test::Entries;
 using zanto::test::Native;
+using zanto::test::Nobody;
+using zanto::test::Plain;
+using zanto::test::Player;
 using zanto::test::ReadBytes;
 using zanto::test::ScriptedPrompt;
 using zanto::test::TableRows;
@@ -43,9 +46,6 @@ using zanto::test::WriteBytes;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr uid_t Player = 4321;
-const zanto::GameSettings Plain{3, 5, 10, 1000};
 const QByteArray Anna("slScore1=900\r\nslName1=Anna\r\nslTime1=00:09:00\r\nslLevel1=3\r\n");
 
 bool Root()

@@ -39,6 +39,9 @@ using zanto::ScoreBook;
 using zanto::Settings;
 using zanto::test::Entries;
 using zanto::test::Native;
+using zanto::test::Nobody;
+using zanto::test::Plain;
+using zanto::test::Player;
 using zanto::test::ReadBytes;
 using zanto::test::ScriptedPrompt;
 using zanto::test::TableRows;
@@ -46,10 +49,7 @@ using zanto::test::WriteBytes;
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-constexpr uid_t Player = 4321;
 constexpr gid_t ForeignGroup = 4242;
-const zanto::GameSettings Plain{3, 5, 10, 1000};
 
 // A whole run of one copy: load, one game, save.
 bool PlayAndSave(const QString& fileName, int32_t score, const QString& name)
