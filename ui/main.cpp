@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "AutoAbout.h"
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "ForcedEnd.h"
 #include "QuitSignals.h"
 #include "SettingsLocation.h"
@@ -26,7 +27,10 @@ int main(int argc, char** argv)
     // Any other argument is ignored: the toolkit sees only the program's own name, so none
     // of its options can slip in either.
     int toolkitArgc = argc > 0 ? 1 : 0;
+    // Without a window system to start, one German line and status 1 (DisplayCheck.h).
+    zanto::DisplayCheck displayCheck;
     zanto::ZantoApplication application(toolkitArgc, argv);
+    displayCheck.Passed();
     application.LoadGermanQtTexts();
     // The per-user folder keeps this name whatever the program file is called.
     QCoreApplication::setApplicationName(QStringLiteral("zanto3d"));
