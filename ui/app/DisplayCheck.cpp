@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QString>
 
 #include <cstdio>
 #include <unistd.h>
@@ -11,6 +12,10 @@
 namespace zanto {
 
 namespace {
+
+// The line printed where no window system could be started.
+constexpr const char* kNoDisplayMessage =
+    "zanto3d: Das Spiel braucht eine grafische Sitzung (X11 oder Wayland), und keine ist erreichbar.";
 
 struct HeldMessage {
     QtMsgType type;

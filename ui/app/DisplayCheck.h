@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 namespace zanto {
@@ -16,8 +15,9 @@ namespace zanto {
 // decision alone, and no library of our own joins the package. The one fatal end inside the
 // making of the application object is the failed start of the window system.
 //
-// Qt's warnings and info in that time are held back: on failure they would only repeat in English what
-// the German line says; on success they are passed on once the application stands.
+// Qt's warnings and info in that time are held back: on failure they would only repeat in
+// English what the German line says; on success they are passed on once the application
+// stands.
 class DisplayCheck final {
 public:
     DisplayCheck();
@@ -31,9 +31,5 @@ public:
 private:
     bool watching_ = false;
 };
-
-// The line printed where no window system could be started.
-inline constexpr const char* kNoDisplayMessage =
-    "zanto3d: Das Spiel braucht eine grafische Sitzung (X11 oder Wayland), und keine ist erreichbar.";
 
 } // namespace zanto
