@@ -63,7 +63,6 @@ GameRules::GameRules(GameState& state, GameHost& host, Clock& clock, RandomSourc
 void GameRules::Create(CreationHooks& hooks)
 {
     state_ = GameState{};
-    state_.NewRank = 0; // everything starts at zero; "no entry yet" is set last
 
     random_.SeedFrom(clock_.Now());
     state_.EyeDistance = 5;
@@ -87,7 +86,6 @@ void GameRules::Create(CreationHooks& hooks)
     hooks.LayoutBoard();
     ClearPit();
     UpdateStatus();
-    state_.NewRank = -1;
 }
 
 void GameRules::ClearPit()

@@ -2,8 +2,11 @@
 
 #include "ui_Zantofrm3.h"
 
+#include "AlignLayout.h"
+#include "FormFonts.h"
 #include "ReaderParts.h"
 #include "SpeedButtonPictures.h"
+#include "WindowHost.h"
 
 #include <QToolButton>
 
@@ -17,8 +20,41 @@ int32_t TagOf(const QObject* sender)
     return sender != nullptr ? sender->property("tag").toInt() : 0;
 }
 
-void DressForm(Ui::TForm2& form)
+void TickSettingsMenus(Ui::TForm2& form, int32_t fieldCount, int32_t deep, int32_t speed)
 {
+    const std::array<std::pair<QMenu*, int32_t>, 3> menus{
+        {{form.Felder1, fieldCount}, {form.Tiefe1, deep}, {form.Geschwindigkeit1, speed}}};
+    for (const auto& [menu, value] : menus)
+        for (QAction* item : menu->actions())
+            SetTick(item, TagOf(item) == value);
+}
+
+FormLayout LayOutForm(Ui::TForm2& form)
+{
+    FormLayout layout;
+    ControlPanelParts& panel = layout.Panel;
+    panel.Panel1 = form.Panel1;
+    panel.ClientLayout = new AlignLayout(form.ClientArea);
+    panel.ClientLayout->AddWidget(form.Panel1, Align::Left);
+    panel.ClientLayout->AddWidget(form.Panel2, Align::Client);
+    panel.PanelLayout = new AlignLayout(form.Panel1);
+    panel.Groups = {form.Panel7, form.Panel8, form.Panel4, form.Panel5, form.Panel3};
+    for (QWidget* group : panel.Groups)
+        panel.PanelLayout->AddWidget(group, Align::None);
+    layout.PlayArea = new AlignLayout(form.Panel2);
+    layout.PlayArea->AddWidget(form.PaintBox1, Align::Client);
+    layout.PlayArea->AddWidget(form.ScorePanel, Align::None);
+    return layout;
+}
+
+void DressForm(Ui::TForm2& form, QWidget& window)
+{
+    for (QAction* item : window.findChildren<QAction*>())
+        SetTick(item, item->isChecked());
+    ApplyFormFonts(&window);
+    // Labels size themselves to their text; the value labels do so whenever they are written.
+    for (QLabel* caption : {form.Label1, form.Label2, form.Label3})
+        caption->adjustSize();
     for (QToolButton* button : {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3, form.SpeedButton4,
                                 form.SpeedButton5, form.SpeedButton6, form.SpeedButton7}) {
         button->setIcon(SpeedButtonIcon(TagOf(button)));

@@ -4,6 +4,7 @@
 #include "VirtualKeys.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,6 +28,10 @@ KeyPreview::KeyPreview(KeyPreviewParts parts, std::function<bool()> gameRunning,
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
+    // Once the dialog's own loop has ended and whoever opened it has done its part (the name
+    // prompt's list is shown by then).
+    if (event->type() == QEvent::Hide && !event->spontaneous() && IsOwnDialog(watched))
+        QTimer::singleShot(0, this, [this] { TakeBackFocus(); });
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
@@ -59,6 +64,26 @@ void KeyPreview::RestoreKeyboardFocus()
         parts_.ScoreGrid->setFocus(Qt::OtherFocusReason);
     else
         parts_.Window->setFocus(Qt::OtherFocusReason);
+}
+
+// The name prompt, the about box and any message box: dialogs of their own over the window.
+bool KeyPreview::IsOwnDialog(const QObject* object) const
+{
+    const auto* dialog = qobject_cast<const QDialog*>(object);
+    return dialog != nullptr && dialog->isWindow() && dialog->parentWidget() != nullptr &&
+           dialog->parentWidget()->window() == parts_.Window;
+}
+
+// A closed dialog hands the keys back to the window. Without a window manager nobody else
+// would: the X server gives the focus to the root window, and F2 and the arrows went nowhere
+// until a click.
+void KeyPreview::TakeBackFocus()
+{
+    QWidget* window = parts_.Window;
+    if (!window->isVisible() || window->isMinimized() || QApplication::activeModalWidget() != nullptr)
+        return;
+    // The window keeps its own focus widget (the list's grid while the list is shown).
+    window->activateWindow();
 }
 
 // The press is delivered to the focus widget first and then, if it ignores it, to its

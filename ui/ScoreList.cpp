@@ -1,7 +1,8 @@
 #include "ScoreList.h"
 
 #include "DrawGrid.h"
-#include "GameState.h"
+#include "HighScores.h"
+#include "NamePromptDialog.h"
 #include "ScoreBook.h"
 #include "ScoreGridCells.h"
 #include "ScoreView.h"
@@ -14,8 +15,8 @@
 
 namespace zanto {
 
-ScoreList::ScoreList(DrawGrid& grid, const std::unique_ptr<ScoreBook>& book, GameState& state)
-    : grid_(grid), book_(book), state_(state), view_(std::make_unique<ScoreView>(grid))
+ScoreList::ScoreList(QWidget& panel, DrawGrid& grid, const std::unique_ptr<ScoreBook>& book)
+    : panel_(panel), grid_(grid), book_(book), view_(std::make_unique<ScoreView>(grid))
 {
 }
 
@@ -34,10 +35,38 @@ void ScoreList::Setup(const QFont& surfaceFont)
     grid_.SetFixedColor(QColor(0, 255, 0));
 }
 
+void ScoreList::Enter(const GameResult& result)
+{
+    if (!book_)
+        return;
+    if (prompt_ == nullptr) {
+        if (ownPrompt_ == nullptr)
+            ownPrompt_ = new NamePromptDialog(panel_.window());
+        prompt_ = ownPrompt_;
+    }
+    const bool entered = book_->Enter(result, *prompt_);
+    // The list may be on screen already (a drop that ended a paused game).
+    Changed();
+    if (entered)
+        Show();
+}
+
+void ScoreList::Show()
+{
+    panel_.show();
+    grid_.setFocus();
+    ShowNewRankRow();
+}
+
+int ScoreList::NewRank() const
+{
+    return book_ ? book_->NewRank() : -1;
+}
+
 void ScoreList::ShowNewRankRow()
 {
     QScrollBar* rows = grid_.verticalScrollBar();
-    const int rank = state_.NewRank;
+    const int rank = NewRank();
     const int rowsShown = rows->pageStep();
     rows->setValue(rank >= DrawGrid::FixedRows && rank - DrawGrid::FixedRows >= rowsShown
                        ? rank - DrawGrid::FixedRows - rowsShown + 1
@@ -48,17 +77,16 @@ void ScoreList::DrawCell(int col, int row, QRect rect, QPainter* canvas)
 {
     if (!book_ || canvas == nullptr)
         return;
-    view_->DrawCell(book_->List(), state_.NewRank, col, row, rect, *canvas);
+    view_->DrawCell(book_->List(), NewRank(), col, row, rect, *canvas);
 }
 
 QString ScoreList::CellName(int col, int row) const
 {
-    return book_ ? ScoreGridCellName(book_->List(), state_.NewRank, col, row) : QString();
+    return book_ ? ScoreGridCellName(book_->List(), NewRank(), col, row) : QString();
 }
 
 void ScoreList::Changed()
 {
-    state_.NewRank = book_->NewRank();
     grid_.viewport()->update();
 }
 

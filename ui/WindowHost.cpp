@@ -2,13 +2,17 @@
 
 #include "ui_Zantofrm3.h"
 
+#include "GameState.h"
+#include "HighScores.h"
+#include "PitView.h"
+#include "ScoreBook.h"
+#include "ScoreList.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
-
-#include <utility>
 
 namespace zanto {
 
@@ -28,20 +32,21 @@ void SetTick(QAction* item, bool on)
     item->setChecked(on);
 }
 
-WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, std::function<void()> redrawPit,
-                       std::function<void()> enterHighScore)
-    : form_(form), window_(window), redrawPit_(std::move(redrawPit)), enterHighScore_(std::move(enterHighScore))
+WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
+                       const std::unique_ptr<ScoreBook>& book, GameState& state)
+    : form_(form), window_(window), pit_(pit), list_(list), book_(book), state_(state)
 {
 }
 
 void WindowHost::RedrawPit()
 {
-    redrawPit_();
+    pit_.Redraw();
 }
 
+// The game's time is what LbTime showed when it ended.
 void WindowHost::EnterHighScore()
 {
-    enterHighScore_();
+    list_.Enter(GameResult{state_.Score, state_.Level, form_.LbTime->text()});
 }
 
 void WindowHost::SetTimerEnabled(bool on)
@@ -105,6 +110,26 @@ void WindowHost::SetLevelText(const std::string& text)
 void WindowHost::SetSpeedText(const std::string& text)
 {
     SetLabel(form_.LbSpeed, text);
+}
+
+void WindowHost::LoadSettings()
+{
+    book_->Load();
+}
+
+int32_t WindowHost::ReadSettingInteger(std::string_view key, int32_t defaultValue)
+{
+    return book_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
+}
+
+void WindowHost::CreateBitmaps()
+{
+    pit_.Create(state_);
+}
+
+void WindowHost::LayoutBoard()
+{
+    pit_.Resize();
 }
 
 } // namespace zanto

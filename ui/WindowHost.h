@@ -1,8 +1,9 @@
 #pragma once
 
 #include "GameHost.h"
+#include "GameRules.h"
 
-#include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -15,21 +16,27 @@ class TForm2;
 
 namespace zanto {
 
+class PitView;
+class ScoreBook;
+class ScoreList;
+struct GameState;
+
 // A menu item can be ticked only while it has its tick: Qt's styles draw an empty box beside
 // an unticked item that could be ticked, and these menus never showed one.
 void SetTick(QAction* item, bool on);
 
-// The rules' outward calls, on the main window's components: Timer1, the menus Einstellungen1
-// and Pause1, the list ScorePanel and the four value labels. The redraw and the high-score
-// entry belong to the window, which hands them in.
-class WindowHost final : public GameHost {
+// The rules' outward calls, on the main window's parts: the pit view, the high-score list,
+// Timer1, the menus Einstellungen1 and Pause1, the list ScorePanel and the four value labels;
+// and what creating the game asks of the window: the settings file, the pictures, the layout.
+class WindowHost final : public GameHost, public CreationHooks {
 public:
     // The components are looked up at each call: the form fills them after this is made.
-    WindowHost(const Ui::TForm2& form, QWidget& window, std::function<void()> redrawPit,
-               std::function<void()> enterHighScore);
+    WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
+               const std::unique_ptr<ScoreBook>& book, GameState& state);
 
     void SetTimer(QTimer* timer) { timer_ = timer; }
 
+    // GameHost
     void RedrawPit() override;
     void EnterHighScore() override;
     void SetTimerEnabled(bool on) override;
@@ -44,12 +51,20 @@ public:
     void SetLevelText(const std::string& text) override;
     void SetSpeedText(const std::string& text) override;
 
+    // CreationHooks
+    void LoadSettings() override;
+    int32_t ReadSettingInteger(std::string_view key, int32_t defaultValue) override;
+    void CreateBitmaps() override;
+    void LayoutBoard() override;
+
 private:
     const Ui::TForm2& form_;
     QWidget& window_;
+    PitView& pit_;
+    ScoreList& list_;
+    const std::unique_ptr<ScoreBook>& book_;
+    GameState& state_;
     QTimer* timer_ = nullptr;
-    std::function<void()> redrawPit_;
-    std::function<void()> enterHighScore_;
 };
 
 } // namespace zanto

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Clock.h"
-#include "ControlPanel.h"
+#include "FormDress.h"
 #include "GameRules.h"
 #include "GameState.h"
-#include "PaintBox.h"
 #include "Random.h"
 
 #include <QMainWindow>
@@ -23,25 +22,21 @@ class TForm2;
 
 namespace zanto {
 
-class AlignLayout;
 class KeyPreview;
-class PitRenderer;
+class PitView;
 class ScoreBook;
-struct GameSettings;
-class NamePrompt;
-class NamePromptDialog;
-class PaintBoxFrames;
 class ScoreList;
 class WindowHost;
-class Settings;
+struct GameSettings;
+struct ShiftState;
 
 // The main window, Form2: it owns the game for the whole run and is where the rules, the pit
 // view, the settings and the high scores meet. Each event of the window and its components
 // goes to one handler named after it; the sender comes first, as in every handler here.
-// Qt enters each handler through Guard, so that no error crosses its event loop. The key
-// preview (KeyPreview) and the painting of the list's cells (ScoreView) are classes of
-// their own that the window holds.
-class TForm2 final : public QMainWindow, public CreationHooks {
+// Qt enters each handler through Guard, so that no error crosses its event loop. What the
+// handlers drive are units of their own: the rules' outward calls (WindowHost), the pit on
+// the screen (PitView), the high-score list (ScoreList), the key preview (KeyPreview).
+class TForm2 final : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -88,17 +83,6 @@ public:
     void SetupScoreGrid();
     void UpdateMenuChecks();
 
-    // What the rules' redraw and high-score entry do here (WindowHost passes them on).
-    void RedrawPit();
-    void EnterHighScore();
-
-    // CreationHooks
-    void LoadSettings() override;
-    int32_t ReadSettingInteger(std::string_view key, int32_t defaultValue) override;
-    void CreateBitmaps() override;
-    void LayoutBoard() override;
-
-
 protected:
     // The play area's resizes, and the window's dialogs closing.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,47 +91,38 @@ protected:
     void changeEvent(QEvent* event) override; // minimising pauses the game
 
 private:
+    // The window passes through these once each, in this order.
+    enum class Phase { Created, Shown, Hidden, Destroyed };
+
     void BindEvents();
-    template <typename Handler>
-    void Guard(Handler&& handler);
+    template <typename Body>
+    void Guard(Body&& body);
+    // A handler bound to its sender, entered through Guard with the rest of the arguments.
+    template <typename... Args>
+    auto Handler(void (TForm2::*handler)(QObject*, Args...), QObject* sender);
     template <typename Sender, typename Signal, typename... Args>
     void Bind(Sender* sender, Signal signal, void (TForm2::*handler)(QObject*, Args...));
     void HandlerFailed();
-    void FollowScreen();
+    void ScreenChanged(QObject* sender);
     void BoardSettingChosen();
     GameSettings CurrentSettings() const;
-    bool PitSeen() const; // not minimised, not unmapped
-    bool IsOwnDialog(const QObject* object) const;
-    void TakeBackFocus();
 
     std::unique_ptr<Ui::TForm2> ui_;
     QTimer* Timer1 = nullptr;
+    FormLayout layout_;
 
     GameState state_;
     SystemClock clock_;
     MersenneRandom random_;
+    std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
+    std::unique_ptr<PitView> pit_;
+    std::unique_ptr<ScoreList> scoreList_;
     std::unique_ptr<WindowHost> host_; // the rules' outward calls
     GameRules rules_;
-    std::unique_ptr<PaintBoxFrames> frames_; // where the renderer's frames go
-    std::unique_ptr<PitRenderer> renderer_; // FrameBitmap, WallsBitmap and StackBitmap
-    std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
 
-    AlignLayout* clientLayout_ = nullptr;
-    AlignLayout* panelLayout_ = nullptr;
-    AlignLayout* playAreaLayout_ = nullptr;
-    ControlPanelParts panelParts_;
-
-    NamePrompt* namePrompt_ = nullptr;
     QDialog* aboutBox_ = nullptr;
-    NamePromptDialog* ownPrompt_ = nullptr;
     KeyPreview* keyPreview_ = nullptr;
-    std::unique_ptr<ScoreList> scoreList_; // the high-score grid, on the book
-
-    bool shown_ = false;
-    bool hidden_ = false;
-    bool destroyed_ = false;
-    bool quitting_ = false;
-    bool traceFirstFrame_ = false;
+    Phase phase_ = Phase::Created;
 };
 
 } // namespace zanto

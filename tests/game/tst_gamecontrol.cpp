@@ -81,7 +81,6 @@ void GameControlTest::creationRunsInOrder()
     // Whatever the record held before, creation starts from zero.
     rig.state.Score = 77;
     rig.state.Running = true;
-    rig.state.NewRank = 4;
     rig.state.StartTime = 123.0;
     rig.state.Pit[3][2][1] = 1;
     rig.state.Level = 3;
@@ -101,7 +100,6 @@ void GameControlTest::creationRunsInOrder()
     QCOMPARE(rig.state.StartTime, 0.0);
     QCOMPARE(rig.state.MarkTime, rig.clock.now);
     QCOMPARE(rig.state.Level, 0);
-    QCOMPARE(rig.state.NewRank, -1);
     QVERIFY(!rig.state.Running);
     QVERIFY(rig.state.Pit == PitGrid{});
     QVERIFY(!rig.host.timerOn);

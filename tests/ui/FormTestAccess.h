@@ -1,7 +1,9 @@
 #pragma once
 
 #include "PitRenderer.h"
+#include "PitView.h"
 #include "ScoreBookTestAccess.h"
+#include "ScoreList.h"
 #include "Zantofrm3.h"
 
 #include <QTimer>
@@ -13,10 +15,13 @@ struct zanto::TForm2::TestAccess {
     static GameState& State(TForm2& form) { return form.state_; }
     static GameRules& Rules(TForm2& form) { return form.rules_; }
     static Settings& SettingsList(TForm2& form) { return ScoreBookTestAccess::List(*form.book_); }
-    static const ControlPanelParts& PanelParts(const TForm2& form) { return form.panelParts_; }
-    static const PitRenderer* Renderer(const TForm2& form) { return form.renderer_.get(); }
+    static const ControlPanelParts& PanelParts(const TForm2& form) { return form.layout_.Panel; }
+    static const PitRenderer* Renderer(const TForm2& form) { return form.pit_->Renderer(); }
+    // The rank the list shows in red: the book's.
+    static int32_t NewRank(const TForm2& form) { return form.book_->NewRank(); }
+    static void SetNewRank(TForm2& form, int32_t rank) { ScoreBookTestAccess::SetNewRank(*form.book_, rank); }
     // The name prompt after a game, in place of the window's own dialog.
-    static void SetNamePrompt(TForm2& form, NamePrompt* prompt) { form.namePrompt_ = prompt; }
+    static void SetNamePrompt(TForm2& form, NamePrompt* prompt) { form.scoreList_->SetPrompt(prompt); }
 };
 
 namespace zanto::test {

@@ -149,7 +149,7 @@ private Q_SLOTS:
             otherPlaysAndCloses();
         Checkpoint();
         QCOMPARE(Access::SettingsList(form).Lines(), IniLines());
-        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::State(form).NewRank)), QStringLiteral("Erste"));
+        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::NewRank(form))), QStringLiteral("Erste"));
         PlayOneGame(form, prompt_, QStringLiteral("Zweite"));
         Checkpoint();
         if (other == u"after")
@@ -168,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(names, expected);
         QCOMPARE(lines.filter(QStringLiteral("slScore")).size(), expected.size());
         QCOMPARE(Access::SettingsList(form).Lines(), lines);
-        QVERIFY(Access::State(form).NewRank >= 1);
-        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::State(form).NewRank)), QStringLiteral("Dritte"));
+        QVERIFY(Access::NewRank(form) >= 1);
+        QCOMPARE(Access::SettingsList(form).ReadString(zanto::NameKey(Access::NewRank(form))), QStringLiteral("Dritte"));
     }
 
     // With a dialog up, the dialog goes first and the window closes once its loop has returned.

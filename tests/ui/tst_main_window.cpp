@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(s.Deep, deep);
         QCOMPARE(s.Speed, speed);
         QCOMPARE(s.EyeDistance, 5);
-        QCOMPARE(s.NewRank, -1);
+        QCOMPARE(Access::NewRank(form), -1);
         QVERIFY(!s.Running);
 
         QStringList ticks;
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(grid->TopRow(), topRow);
         PlayToGameOver(false);
         // Either game may have scored more: the second entry is at one of the two ranks.
-        const int rank = Access::State(form).NewRank;
+        const int rank = Access::NewRank(form);
         QVERIFY(rank == higherRanks + 1 || rank == higherRanks + 2);
         QVERIFY(ListShown());
 
@@ -612,7 +612,7 @@ private Q_SLOTS:
 
         const GameState& s = Access::State(form);
         zanto::Settings& list = Access::SettingsList(form);
-        QCOMPARE(s.NewRank, 1);
+        QCOMPARE(Access::NewRank(form), 1);
         QCOMPARE(list.ReadString(QStringLiteral("slName1")), QStringLiteral("Tester"));
         QCOMPARE(list.ReadInteger(QStringLiteral("slScore1"), -1), s.Score);
         QCOMPARE(list.ReadString(QStringLiteral("slTime1")), Get<QLabel>("LbTime")->text());
@@ -638,7 +638,7 @@ private Q_SLOTS:
         TForm2& form = Start();
         prompt_.Answer(QStringLiteral("Bert"));
         PlayToGameOver(); // a few points: rank 2 under Anna
-        QCOMPARE(Access::State(form).NewRank, 2);
+        QCOMPARE(Access::NewRank(form), 2);
         QCOMPARE(prompt_.Prefills(), QStringList{QString()});
 
         const zanto::Settings& list = Access::SettingsList(form);
@@ -667,7 +667,7 @@ private Q_SLOTS:
         QVERIFY(!redIn(grid->CellRect(2, 1)));
 
         QTest::mouseClick(Get<QPushButton>("Button1"), Qt::LeftButton);
-        QCOMPARE(Access::State(form).NewRank, -1);
+        QCOMPARE(Access::NewRank(form), -1);
         for (const QString& line : list.Lines())
             QVERIFY2(!line.startsWith(QLatin1String("sl")), qPrintable(line));
         QVERIFY(list.Lines().contains(QStringLiteral("Remark without equals")));
@@ -921,11 +921,11 @@ private Q_SLOTS:
 
         prompt_.Answer(QStringLiteral("Erste"));
         PlayToGameOver();
-        QCOMPARE(Access::State(first).NewRank, 2);
+        QCOMPARE(Access::NewRank(first), 2);
         second->NeuesSpiel1Click(nullptr);
         for (int i = 0; i < 200 && Access::State(*second).Running; ++i)
             second->SpeedButton6Click(nullptr);
-        QCOMPARE(Access::State(*second).NewRank, 2);
+        QCOMPARE(Access::NewRank(*second), 2);
         second->findChild<QAction*>(QStringLiteral("N9x91"))->trigger(); // a setting of its own
 
         first.close();

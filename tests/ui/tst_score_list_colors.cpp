@@ -114,7 +114,7 @@ class ScoreListColorsTest : public QObject, private zanto::test::MainWindowFixtu
         TForm2& form = Start();
         if (palette != nullptr)
             form.setPalette(*palette);
-        Access::State(form).NewRank = NewRank;
+        Access::SetNewRank(form, NewRank);
         form.resize(800, 700); // every column whole in view
         form.Punkteliste1Click(nullptr);
         return *Get<DrawGrid>("ScoreGrid");
@@ -134,7 +134,7 @@ private Q_SLOTS:
         TForm2& form = *form_;
         QVERIFY(QObject::disconnect(&grid, &DrawGrid::DrawCell, &form, nullptr));
         connect(&grid, &DrawGrid::DrawCell, this, [&](int col, int row, QRect rect, QPainter* canvas) {
-            PaintAsBefore(grid, Access::SettingsList(form), Access::State(form).NewRank, col, row, rect, canvas);
+            PaintAsBefore(grid, Access::SettingsList(form), Access::NewRank(form), col, row, rect, canvas);
         });
         const QImage before = Picture(grid);
         QVERIFY(!before.isNull());
