@@ -8,6 +8,7 @@
 // is one, the store with its record of changes before.
 
 #include "HighScores.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #if __has_include("ScoreBook.h")
@@ -34,11 +35,6 @@ void RecordSavedFile(const std::string& benchmark, const QByteArray& bytes);
 
 namespace zanto::bench {
 
-class SaveNameOnly final : public NamePrompt {
-public:
-    QString AskName(const QString&) override { return QStringLiteral("Spieler"); }
-};
-
 inline QByteArray FullTableFile()
 {
     QByteArray bytes("P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n");
@@ -54,7 +50,7 @@ inline QByteArray FullTableFile()
 inline bool RunOnce(const QString& fileName)
 {
     const GameResult result{9050, 3, QStringLiteral("00:09:00")};
-    SaveNameOnly prompt;
+    test::ScriptedPrompt prompt(QStringLiteral("Spieler"));
 #if __has_include("ScoreBook.h")
     ScoreBook book(fileName);
     book.Load();

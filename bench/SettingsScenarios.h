@@ -5,6 +5,7 @@
 // the namespace renamed, for an older checkout's list (bench_settings_baseline.cpp).
 
 #include "HighScores.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 // The text functions have a header of their own in newer checkouts.
@@ -20,11 +21,6 @@
 #include <string>
 
 namespace zanto::bench {
-
-class NameOnly final : public NamePrompt {
-public:
-    QString AskName(const QString&) override { return QStringLiteral("Spieler"); }
-};
 
 // The four settings and twenty entries, as a file of a player who has played a while.
 inline Settings FullTable()
@@ -56,7 +52,7 @@ inline void RegisterSettingsBenchmarks(const std::string& prefix)
     });
     benchmark::RegisterBenchmark((prefix + "enter_result_at_rank_1").c_str(), [](benchmark::State& state) {
         const Settings start = FullTable();
-        NameOnly prompt;
+        test::ScriptedPrompt prompt(QStringLiteral("Spieler"));
         for (auto _ : state) {
             Settings settings = start;
             int32_t rank = -1;
