@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks what the .deb holds and what it depends on. Usage: package_contents.sh <folder of the .deb>
+# Checks what the .deb holds and what it depends on, and that the README tells how to remove it.
+# Usage: package_contents.sh <folder of the .deb> <source folder>
 set -euo pipefail
 deb=$(ls "$1"/*.deb)
+source=$2
 app_id=de.zanto3d.Zanto3D
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -48,6 +50,10 @@ done
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 6 ] || { echo "description too short: $description"; failed=1; }
 grep -qx ' \.' <<<"$description" || { echo "description has one paragraph only"; failed=1; }
+# In English, as Debian's descriptions are; the German texts are elsewhere.
+german=$(grep -owiE 'ein|eine|und|der|die|das|mit|von|oder|ist|sind|[a-z]*[äöüß][a-z]*' <<<"$description" | sort -u | tr '\n' ' ' || true)
+[ -z "$german" ] || { echo "description has German words: $german"; failed=1; }
+grep -qwi the <<<"$description" || { echo "description is not English: $description"; failed=1; }
 
 extract=$out/root
 dpkg-deb -x "$deb" "$extract"
@@ -77,6 +83,21 @@ top=$(zcat "$extract/usr/share/doc/zanto3d/changelog.Debian.gz" | head -n1)
 # Both manual pages say what the game is under their NAME heading.
 zcat "$extract/usr/share/man/man6/zanto3d.6.gz" | grep -q '^\.SH NAME' || { echo "English page lacks NAME"; failed=1; }
 zcat "$extract/usr/share/man/de/man6/zanto3d.6.gz" | grep -q '^\.SH BEZEICHNUNG' || { echo "German page lacks BEZEICHNUNG"; failed=1; }
+# Both pages give the program's own usage line as their synopsis, each option its help lists
+# an entry of its own, and the key that ends the program, in the page's language.
+help=$("$program" --help)
+usage=$(sed -n '1s/^Aufruf: //p' <<<"$help")
+mapfile -t options < <(grep -oE '^  --[a-z]+' <<<"$help" | sed 's/^ *//')
+[ ${#options[@]} -ge 2 ] || { echo "the help lists no options: $help"; failed=1; }
+for entry in "man6|English|Ctrl+Q" "de/man6|German|Strg+Q"; do
+  IFS='|' read -r folder language quit <<<"$entry"
+  page=$(MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$extract/usr/share/man/$folder/zanto3d.6.gz" 2>/dev/null)
+  grep -qxF "       $usage" <<<"$page" || { echo "$language page's synopsis is not '$usage'"; failed=1; }
+  for option in "${options[@]}"; do
+    grep -qE "^ {7}$option( |\$)" <<<"$page" || { echo "$language page lacks $option"; failed=1; }
+  done
+  grep -qE "^ {7}${quit/+/\\+}( |\$)" <<<"$page" || { echo "$language page lacks $quit"; failed=1; }
+done
 
 # The menu entry: English where no language is asked for, German as [de], so that a search in
 # either language finds the game ("block" in English).
@@ -97,7 +118,7 @@ grep -qi block <<<"$(value GenericName) $(value Comment) $(value Keywords)" ||
 metainfo=$extract/usr/share/metainfo/$app_id.metainfo.xml
 # An empty result is an answer too, not a failure.
 xpath() { xmllint --xpath "$1" "$metainfo" 2>/dev/null || true; }
-for text in summary description/p developer/name developer_name screenshot/caption release/description/p; do
+for text in summary description/p developer/name developer_name release/description/p; do
   plain=$(xpath "count(//$text[not(@xml:lang)])")
   german=$(xpath "count(//$text[@xml:lang='de'])")
   others=$(xpath "count(//$text[@xml:lang and @xml:lang!='de'])")
@@ -112,4 +133,15 @@ languages=$(xpath '//languages/lang/text()')
 [ "$languages" = de ] || { echo "metainfo languages: '$languages'"; failed=1; }
 controls=$(xpath '//supports/control/text()' | sort | tr '\n' ' ')
 [ "$controls" = "keyboard pointing " ] || { echo "metainfo supports: '$controls'"; failed=1; }
+# No web address: the game has no web site, so a home page or a screenshot on one would be
+# invented (the copyright format's own address aside).
+addresses=$(xpath "//*[contains(text(), '://')]")
+[ -z "$addresses" ] || { echo "metainfo names web addresses: $addresses"; failed=1; }
+if grep -v '^Format: ' "$extract/usr/share/doc/zanto3d/copyright" | grep -F '://'; then
+  echo "copyright names a web address"; failed=1
+fi
+
+# The README says how to remove the package, under its real name.
+package=$(field Package)
+grep -qF "sudo apt remove $package" "$source/README.md" || { echo "README lacks 'sudo apt remove $package'"; failed=1; }
 exit $failed
