@@ -43,6 +43,23 @@ int OpenUnnamed(int folderFd)
     return ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
+// One bounded loop: a file that grows while it is read is held to the same limit. Returns
+// the read's error, EFBIG past the limit, 0 at the end of the file.
+int ReadBounded(int fd, QByteArray& bytes)
+{
+    std::array<char, 65536> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        if (bytes.size() + got > MaxSettingsFileSize)
+            return EFBIG;
+        bytes.append(chunk.data(), got);
+    }
+}
+
 } // namespace
 
 QByteArray RandomSuffix()
@@ -110,23 +127,7 @@ WholeFile ReadWholeFile(int folderFd, const QByteArray& name, bool unlessLocked)
             return unreadable(QStringLiteral("wird gerade geschrieben"), 0);
         }
     }
-    // One bounded loop: a file that grows while it is read is held to the same limit.
-    std::array<char, 65536> chunk{};
-    int error = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        if (file.Bytes.size() + got > MaxSettingsFileSize) {
-            error = EFBIG;
-            break;
-        }
-        file.Bytes.append(chunk.data(), got);
-    }
+    const int error = ReadBounded(fd, file.Bytes);
     ::close(fd);
     if (error == EFBIG)
         return unreadable(QStringLiteral("ist größer als 16 MiB"), EFBIG);
