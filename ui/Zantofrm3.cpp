@@ -228,6 +228,9 @@ void TForm2::showEvent(QShowEvent* event)
     // Restoring from the task bar shows the window again; only the first showing counts.
     if (!event->spontaneous() && phase_ == Phase::Created) {
         phase_ = Phase::Shown;
+        // The keys belong to the game from the start. Without a window manager nobody else
+        // gives the window the focus, and F2 did nothing until a click.
+        activateWindow();
         if (QWindow* window = windowHandle())
             Bind(window, &QWindow::screenChanged, &TForm2::ScreenChanged);
         Guard([this] {

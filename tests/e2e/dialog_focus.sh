@@ -5,8 +5,9 @@
 # With "wm" after the case the same runs under a window manager, whose own handing back the
 # window's must not upset.
 #   about-menu: the about box from the menu, closed with Enter;
-#   about-f1:   the about box from F1, closed with Enter;
-#   prompt:     the name prompt after a game, answered with Enter (the list is shown then).
+#   prompt:     the name prompt after a game, answered with Enter (the list is shown then);
+#   first-show: no dialog and nothing given the window the focus: it takes it when it is first
+#               shown.
 set -euo pipefail
 program=$1
 case_name=$2
@@ -21,7 +22,7 @@ cp "$program" "$work/zanto3d"
 xvfb_start
 [ "$manager" = wm ] && { wm_start || fail "no window manager"; }
 start_program
-xdotool windowfocus --sync "$win"
+[ "$case_name" = first-show ] || xdotool windowfocus --sync "$win"
 
 open_about() {
   xdotool key "$@"
@@ -33,7 +34,7 @@ open_about() {
 
 case $case_name in
   about-menu) open_about alt+s i ;;
-  about-f1) open_about F1 ;;
+  first-show) ;;
   prompt)
     play_until_prompt "$win" || fail "no name prompt during the game"
     answer_prompt "$win" "Erika" || fail "name prompt did not close"
@@ -69,4 +70,4 @@ if ! changes_from "$paused"; then
   xdotool key Right
   changes_from "$paused" || fail "the arrows did not move the piece"
 fi
-echo "$case_name${manager:+ ($manager)}: F2, F3 and the arrows reach the game after the dialog"
+echo "$case_name${manager:+ ($manager)}: F2, F3 and the arrows reach the game"

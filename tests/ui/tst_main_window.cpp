@@ -306,9 +306,10 @@ private Q_SLOTS:
             QVERIFY(byKey != ViewOf(before));
     }
 
-    // F1 and Ctrl+Q act wherever the keys are: in a game (the window has them) and between
-    // games with the list shown (its grid has them); the key preview lets them through and
-    // makes no game command of them.
+    // Ctrl+Q acts wherever the keys are: in a game (the window has them) and between games
+    // with the list shown (its grid has them); the key preview lets it through and makes no
+    // game command of it. F1 is no key of the game's: it opens nothing, above all not a box
+    // over a running game, and changes nothing.
     void desktopShortcutsActFromEveryFocus_data()
     {
         QTest::addColumn<bool>("inGame");
@@ -350,8 +351,9 @@ private Q_SLOTS:
             });
         Key(key, Qt::KeyboardModifiers(modifiers));
         if (key == Qt::Key_F1) {
-            QVERIFY(aboutWasUp);
+            QVERIFY(!aboutWasUp);
             QVERIFY(form.isVisible());
+            QCOMPARE(Access::State(form).Running, inGame);
         } else {
             QVERIFY(form.isHidden());
             QVERIFY(IniLines().contains(QStringLiteral("Deep=12")));

@@ -61,7 +61,7 @@ std::string HelpText(std::string_view programName)
             "\n"
             "Tasten: F2 neues Spiel, F3 Pause, Pfeiltasten schieben den Klotz,\n"
             "Bild auf und Bild ab drehen ihn, die Eingabetaste lässt ihn fallen,\n"
-            "F1 zeigt die Info, Strg+Q beendet.\n";
+            "Strg+Q beendet.\n";
     return text;
 }
 
