@@ -36,7 +36,10 @@ cp "$program" "$work/zanto3d"
 xvfb_start
 start_program
 # Whether the result ranks depends on what the file held; a prompt that does come is answered.
-if play_until_prompt "$win"; then
+# Where none comes in a minute (out-of-range: the clock ticks every millisecond, and the keys
+# queue behind the ticks), the file is still checked: that case is about what is read and
+# kept, and a wait of three minutes would leave a loaded machine too little of its limit.
+if play_until_prompt "$win" 60; then
   answer_prompt "$win" "Prüfer" || fail "name prompt did not close"
 fi
 kill -0 "$app_pid" 2>/dev/null || fail "program ended during the game"

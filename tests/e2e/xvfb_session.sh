@@ -84,10 +84,10 @@ start_program() {
 visible_count() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 
 # F2, then Enter until the name prompt appears (each Enter drops the piece). Returns 1 if it
-# does not appear within three minutes, which a loaded machine with many copies needs, or the
-# program ends.
+# does not appear within the seconds given (three minutes unless told: a loaded machine with
+# many copies needs them), or the program ends.
 play_until_prompt() {
-  local win=$1 deadline=$(( $(date +%s) + 180 ))
+  local win=$1 deadline=$(( $(date +%s) + ${2:-180} ))
   xdotool windowfocus --sync "$win"
   xdotool key --window "$win" F2
   while [ "$(date +%s)" -lt "$deadline" ]; do
