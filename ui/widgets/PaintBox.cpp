@@ -3,9 +3,64 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QRegion>
+#include <QTransform>
+
+#include <cmath>
+#include <cstring>
 
 namespace zanto {
+
+namespace {
+
+// The first screen pixel whose centre lies at or beyond the edge at v, as Qt's raster
+// engine places an image or a fill that starts there.
+int FirstPixel(qreal v)
+{
+    return static_cast<int>(std::ceil(v - 0.5));
+}
+
+// The parts of the region, in the frame, copied row by row straight into the image the
+// painter paints on, unscaled at screen pixels where the frame matches the device's pixel
+// ratio. That is what drawImage would put there, without its scaling loop at a ratio such
+// as 1.5 and without its threaded blending under a clip of several rectangles. False where
+// the device is no image of a format the frame's pixels can go into as they are.
+bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, const QRegion& region)
+{
+    QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return false;
+    auto& target = *static_cast<QImage*>(device);
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = frame.devicePixelRatio();
+    const QImage::Format format = target.format();
+    if (frame.format() != QImage::Format_RGB32 || toDevice.type() > QTransform::TxScale
+        || toDevice.m11() != ratio || toDevice.m22() != ratio
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const QPointF at = toDevice.map(QPointF(topLeft));
+    const QPoint origin(FirstPixel(at.x()), FirstPixel(at.y()));
+    const QRect placed = QRect(origin, frame.size()) & target.rect();
+    // The painter holds the image detached, so its pixels are the ones that go to the screen.
+    auto* bits = const_cast<uchar*>(target.constBits());
+    const auto line = static_cast<std::size_t>(target.bytesPerLine());
+    for (const QRect& part : region) {
+        const QRectF mapped = toDevice.mapRect(QRectF(part));
+        const QRect pixels = QRect(QPoint(FirstPixel(mapped.left()), FirstPixel(mapped.top())),
+                                   QPoint(FirstPixel(mapped.right()) - 1, FirstPixel(mapped.bottom()) - 1))
+                             & placed;
+        const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            std::memcpy(bits + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(pixels.left()) * 4,
+                        frame.constScanLine(y - origin.y()) + static_cast<std::size_t>(pixels.left() - origin.x()) * 4,
+                        bytes);
+    }
+    return true;
+}
+
+} // namespace
 
 PaintBox::PaintBox(QWidget* parent)
     : QWidget(parent)
@@ -55,15 +110,15 @@ void PaintBox::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         // Around the picture, the background the parent would have shown.
-        QRegion around(area);
+        QRegion around = event->region();
         if (!frame_.isNull())
             around -= QRect(topLeft_, frame_.deviceIndependentSize().toSize());
         for (const QRect& part : around)
             painter.fillRect(part, palette().brush(backgroundRole()));
         if (frame_.isNull())
             return;
-        // Qt has clipped the painter to the area, so only that part of the picture is copied.
-        painter.drawImage(topLeft_, frame_);
+        if (!CopyOntoDevice(painter, frame_, topLeft_, event->region()))
+            painter.drawImage(topLeft_, frame_); // Qt has clipped the painter to the region
     }
     Q_EMIT FramePainted(area);
 }
