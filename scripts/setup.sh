@@ -41,6 +41,10 @@ zanto_test_packages=(
   python3-pyatspi
   dbus-daemon
   dbus-bin
+  # the real screen reader for the game played by ear, speaking to a silent output, in German
+  orca
+  speech-dispatcher
+  locales
 )
 
 zanto_install_missing() {

@@ -63,9 +63,10 @@ void DressForm(Ui::TForm2& form, QWidget& window)
         button->setAccessibleName(words.Name);
         button->setToolTip(words.ToolTip);
     }
-    form.PaintBox1->setAccessibleName(QStringLiteral("Grube"));
-    form.PaintBox1->setAccessibleDescription(
-        QStringLiteral("Die Grube von oben gesehen, mit dem fallenden Klotz und den liegenden Schichten"));
+    // The pit holds the keyboard for the window, so that a screen reader is on it during play
+    // and reads its name and description (kept up to date by the window's host).
+    form.PaintBox1->setFocusPolicy(Qt::StrongFocus);
+    window.setFocusProxy(form.PaintBox1);
     form.PaintBox1->setToolTip(QStringLiteral("Grube: Klick schiebt den Klotz, Doppelklick lässt ihn fallen, "
                                               "rechte und mittlere Maustaste drehen ihn"));
     // Qt shows a screen reader each panel as a nameless frame and the values apart from their

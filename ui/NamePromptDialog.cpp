@@ -69,6 +69,12 @@ NamePromptDialog::NamePromptDialog(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void NamePromptDialog::SetReason(int32_t score, int32_t rank)
+{
+    edit_->setAccessibleDescription(
+        QStringLiteral("Spiel aus, %1 Punkte, Platz %2 der Besten").arg(score).arg(rank));
+}
+
 QString NamePromptDialog::AskName(const QString& prefilled)
 {
     edit_->setText(prefilled);

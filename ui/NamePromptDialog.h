@@ -33,6 +33,9 @@ public:
 
     // Cancelling keeps the pre-filled text.
     QString AskName(const QString& prefilled) override;
+    // Why the next prompt asks, for a screen reader: the game is over, with the score and
+    // the rank it takes. A sighted player sees the list open at that rank afterwards.
+    void SetReason(int32_t score, int32_t rank);
 
     QLineEdit* Edit() const { return edit_; }
     QPushButton* OkButton() const { return ok_; }

@@ -74,7 +74,11 @@ QString ScoreGridCellName(const Settings& settings, int32_t newRank, int col, in
         return QStringLiteral("Platz");
     if (row == 0 && col == 4)
         return QStringLiteral("Level");
-    return ScoreGridCell(settings, newRank, col, row).Text;
+    const ScoreCell cell = ScoreGridCell(settings, newRank, col, row);
+    // The new entry's row is drawn in red; its score says so in words.
+    if (cell.NewEntry && col == 1)
+        return cell.Text + QStringLiteral(", neu");
+    return cell.Text;
 }
 
 int CellTextX(int left, int width, int textWidth, CellAlignment alignment)

@@ -15,6 +15,12 @@
 
 namespace zanto {
 
+namespace {
+
+constexpr int NameCol = 2;
+
+} // namespace
+
 ScoreList::ScoreList(QWidget& panel, DrawGrid& grid, const std::unique_ptr<ScoreBook>& book)
     : panel_(panel), grid_(grid), book_(book), view_(std::make_unique<ScoreView>(grid))
 {
@@ -35,6 +41,11 @@ void ScoreList::Setup(const QFont& surfaceFont)
     grid_.SetFixedColor(QColor(0, 255, 0));
 }
 
+bool ScoreList::AsksName(const GameResult& result) const
+{
+    return book_ && FindHighScoreRank(book_->List(), result.Score) <= HighScoreRanks;
+}
+
 void ScoreList::Enter(const GameResult& result)
 {
     if (!book_)
@@ -44,6 +55,8 @@ void ScoreList::Enter(const GameResult& result)
             ownPrompt_ = new NamePromptDialog(panel_.window());
         prompt_ = ownPrompt_;
     }
+    if (prompt_ == ownPrompt_)
+        ownPrompt_->SetReason(result.Score, FindHighScoreRank(book_->List(), result.Score));
     const bool entered = book_->Enter(result, *prompt_);
     // The list may be on screen already (a drop that ended a paused game).
     Changed();
@@ -56,6 +69,9 @@ void ScoreList::Show()
     panel_.show();
     grid_.setFocus();
     ShowNewRankRow();
+    const int rank = NewRank();
+    if (rank >= DrawGrid::FixedRows && rank < grid_.RowCount())
+        grid_.SetCurrent(NameCol, rank);
 }
 
 int ScoreList::NewRank() const

@@ -33,9 +33,13 @@ public:
 
     // Measured in the window's own font, the surface's, not in the grid's larger one.
     void Setup(const QFont& surfaceFont);
-    // EnterHighScore: the book ranks the result and asks for the name; an entry opens the list.
+    // Whether Enter will ask for a name: the result takes a rank in the list.
+    bool AsksName(const GameResult& result) const;
+    // EnterHighScore: the book ranks the result and asks for the name, telling why; an entry
+    // opens the list.
     void Enter(const GameResult& result);
-    // The list in view with the keys on its grid, at the new entry's row.
+    // The list in view with the keys on its grid, at the new entry's row, whose name cell is
+    // current: a screen reader reads that row.
     void Show();
     void DrawCell(int col, int row, QRect rect, QPainter* canvas);
     // What a screen reader reads for the cell.

@@ -4,6 +4,7 @@
 
 #include "GameState.h"
 #include "HighScores.h"
+#include "PitSpeaker.h"
 #include "PitView.h"
 #include "ScoreBook.h"
 #include "ScoreList.h"
@@ -35,18 +36,29 @@ void SetTick(QAction* item, bool on)
 WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
                        const std::unique_ptr<ScoreBook>& book, GameState& state)
     : form_(form), window_(window), pit_(pit), list_(list), book_(book), state_(state)
+    , speaker_(std::make_unique<PitSpeaker>(*form.PaintBox1, state))
 {
 }
+
+WindowHost::~WindowHost() = default;
 
 void WindowHost::RedrawPit()
 {
     pit_.Redraw();
+    speaker_->Update(timer_ == nullptr || !timer_->isActive());
 }
 
-// The game's time is what LbTime showed when it ended.
+// The game's time is what LbTime showed when it ended. A prompt for the name tells the end
+// itself; the pit takes the text once the prompt is on, silently, else it tells it.
 void WindowHost::EnterHighScore()
 {
-    list_.Enter(GameResult{state_.Score, state_.Level, form_.LbTime->text()});
+    const GameResult result{state_.Score, state_.Level, form_.LbTime->text()};
+    const bool asks = list_.AsksName(result);
+    if (!asks)
+        speaker_->Flush();
+    list_.Enter(result);
+    if (asks)
+        speaker_->Flush();
 }
 
 void WindowHost::SetTimerEnabled(bool on)
@@ -80,6 +92,7 @@ void WindowHost::SetSettingsMenuEnabled(bool on)
 void WindowHost::SetPauseChecked(bool on)
 {
     SetTick(form_.Pause1, on);
+    speaker_->Update(timer_ == nullptr || !timer_->isActive());
 }
 
 void WindowHost::HideScorePanel()
@@ -125,6 +138,7 @@ int32_t WindowHost::ReadSettingInteger(std::string_view key, int32_t defaultValu
 void WindowHost::CreateBitmaps()
 {
     pit_.Create(state_);
+    speaker_->Flush();
 }
 
 void WindowHost::LayoutBoard()

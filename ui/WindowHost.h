@@ -16,6 +16,7 @@ class TForm2;
 
 namespace zanto {
 
+class PitSpeaker;
 class PitView;
 class ScoreBook;
 class ScoreList;
@@ -33,6 +34,9 @@ public:
     // The components are looked up at each call: the form fills them after this is made.
     WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
                const std::unique_ptr<ScoreBook>& book, GameState& state);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
 
     void SetTimer(QTimer* timer) { timer_ = timer; }
 
@@ -65,6 +69,7 @@ private:
     const std::unique_ptr<ScoreBook>& book_;
     GameState& state_;
     QTimer* timer_ = nullptr;
+    std::unique_ptr<PitSpeaker> speaker_; // the pit told to a screen reader
 };
 
 } // namespace zanto

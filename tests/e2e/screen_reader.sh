@@ -8,36 +8,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
 e2e_workspace
-# The buses are the test's own and go with it: a session bus, and on it the accessibility
-# bus that the launcher starts, whose registry the checks ask for the program.
-bus_pid=
-launcher_pid=
+source "$here/reader_buses.sh"
+# The buses are the test's own and go with it; the checks ask their registry for the program.
 reader_cleanup() {
   e2e_cleanup
-  [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-  return 0
+  reader_buses_stop
 }
 trap reader_cleanup EXIT
 
 cp "$program" "$work/zanto3d"
 xvfb_start
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus-address" 4>"$work/bus-pid"
-bus_pid=$(cat "$work/bus-pid")
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-launcher_pid=$!
-# The program asks the session bus for the accessibility bus once, at its start: it starts
-# only when the launcher answers with that bus's address. A loaded machine may take seconds.
-bus_up=
-for _ in $(seq 1 600); do
-  address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null \
-    | sed -n 's/^ *string "\(.*\)"$/\1/p')
-  [ -n "$address" ] && { bus_up=1; break; }
-  sleep 0.05
-done
-[ -n "$bus_up" ] || fail "the accessibility bus did not come up"
+reader_buses_start
 
 # Qt serves AT-SPI only when asked; a desktop asks through its settings, the test directly.
 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program

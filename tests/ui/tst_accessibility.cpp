@@ -79,7 +79,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Start();
         QWidget* widget = Get(component.toLatin1().constData());
-        QCOMPARE(Accessible(widget)->text(QAccessible::Name), name);
+        // The pit's name goes on with what lies in it.
+        QVERIFY(Accessible(widget)->text(QAccessible::Name).startsWith(name));
         QVERIFY(widget->toolTip().startsWith(name));
     }
 

@@ -473,7 +473,9 @@ private Q_SLOTS:
             Key(Qt::Key_F3);
         QVERIFY(!ListShown());
         QVERIFY(!clear->hasFocus());
-        QCOMPARE(QApplication::focusWidget(), &form);
+        // The pit holds the window's keys, so that a screen reader is on it during play.
+        QCOMPARE(QApplication::focusWidget(), Get("PaintBox1"));
+        QVERIFY(form.hasFocus());
 
         Key(Qt::Key_Space);
         QCOMPARE(Access::SettingsList(form).ReadString(QStringLiteral("slName1")), QStringLiteral("Anna"));

@@ -36,6 +36,8 @@ public:
     // The current cell, which the keyboard moves.
     int Col() const { return col_; }
     int Row() const { return row_; }
+    // Made current from outside, as the keyboard would, and kept in view.
+    void SetCurrent(int col, int row) { MoveCurrent(col, row); }
     int TopRow() const { return FixedRows + verticalScrollBar()->value(); }
     int LeftCol() const { return FixedCols + horizontalScrollBar()->value(); }
 

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# One whole game with the real screen reader: Orca reads the real program under X11 with a
+# window manager, on buses of the test's own, speaking German to speech-dispatcher's dummy
+# output. Its debug log is what it said; each step waits for what it must say and keeps all
+# it said in a transcript ($ORCA_TRANSCRIPT, else on standard output).
+#   orca_game.sh PROGRAM [record]   record: no checks, only the transcript (an older build)
+set -euo pipefail
+program=$1
+mode=${2:-check}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_session.sh"
+source "$here/reader_buses.sh"
+
+e2e_workspace
+orca_pid=
+orca_cleanup() {
+  [ -n "$orca_pid" ] && kill "$orca_pid" 2>/dev/null && wait "$orca_pid" 2>/dev/null
+  [ -f "$work/run/speech-dispatcher/pid/speech-dispatcher.pid" ] &&
+    kill "$(cat "$work/run/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null
+  reader_buses_stop
+  e2e_cleanup
+}
+trap orca_cleanup EXIT
+
+# Everything Orca and speech-dispatcher keep is the test's: settings, sockets, the locale.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'CONF'
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+DefaultLanguage "de"
+AudioOutputMethod "libao"
+CONF
+mkdir -p "$work/locale"
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null || [ -d "$work/locale/de_DE.UTF-8" ] ||
+  fail "no German locale could be made"
+export LOCPATH=$work/locale LANG=de_DE.UTF-8 LANGUAGE=de LC_ALL=de_DE.UTF-8
+
+cp "$program" "$work/zanto3d"
+xvfb_start
+wm_start
+reader_buses_start
+
+# Orca writes its log through a buffer; on a terminal it writes each line at once.
+log=$work/orca.log
+script -qfc "orca --debug --debug-file /dev/stdout" "$log" >/dev/null 2>&1 &
+orca_pid=$!
+said() { tr -d '\r' <"$log" | tail -c +$(( $1 + 1 )) | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'.*$/\1/p"; }
+size() { stat -c %s "$log" 2>/dev/null || echo 0; }
+# Waits up to the seconds given for a spoken line matching the pattern since the offset.
+wait_said() {
+  local from=$1 pattern=$2 limit=${3:-60} end
+  end=$(( $(date +%s) + limit ))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    said "$from" | grep -Eq -- "$pattern" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Until the log has not grown for a second, at most ten.
+wait_quiet() {
+  local last now i
+  last=$(size)
+  for i in $(seq 1 100); do
+    sleep 0.1
+    now=$(size)
+    if [ "$now" = "$last" ]; then
+      [ $(( i % 10 )) -eq 0 ] && return 0
+    else
+      last=$now
+    fi
+  done
+}
+
+wait_said 0 . 120 || fail "Orca said nothing at its start"
+wait_quiet
+
+transcript=()
+wrong=()
+# step NAME PATTERN ACTION...: runs the action, waits for Orca to say the pattern, records all it said.
+step() {
+  local name=$1 pattern=$2 from
+  shift 2
+  from=$(size)
+  "$@"
+  if [ -n "$pattern" ] && ! wait_said "$from" "$pattern" 60; then
+    [ "$mode" = check ] && wrong+=("$name: nothing like /$pattern/")
+  fi
+  wait_quiet
+  transcript+=("== $name")
+  local line
+  while IFS= read -r line; do transcript+=("   $line"); done < <(said "$from")
+  last_said=$(said "$from")
+}
+key() { xdotool key --clearmodifiers "$@"; }
+
+QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GTK_MODULES= \
+  step "start" "Grube, leer.*|Kein Spiel" start_program
+step "Tab" "" key Tab
+# Qt 6.4 sends a changed name or description to the bus as the object, not as the text, and
+# Orca 43 cannot speak that: what changes during play is told when asked, by "where am I".
+step "F2, new game" "" key F2
+step "where am I" "Grube, leer.*Neues Spiel, 5 mal 5 Felder, 11 Schichten\. Klotz C3" key KP_Enter
+step "left" "" key Left
+step "where am I" "Klotz B3" key KP_Enter
+step "Page Down, turn" "" key Next
+step "F3, pause" "" key F3
+step "where am I" "Pause\\. Klotz" key KP_Enter
+step "F3, resume" "" key F3
+prompt_up=
+for drop in $(seq 1 40); do
+  step "Enter, drop $drop" "" key Return
+  if [ "$(visible_count)" -gt 1 ]; then prompt_up=1; break; fi
+done
+[ -n "$prompt_up" ] || fail "no name prompt after 40 drops"
+printf '%s\n' "${transcript[@]}" | tail -n 8 | grep -q "Spiel aus, [0-9]* Punkte, Platz 1 der Besten" ||
+  { [ "$mode" = check ] && wrong+=("prompt: the end, the score and the rank not told"); }
+type_name() { xdotool type --delay 30 Erika; }
+step "name typed" "." type_name
+step "Enter, entry" "Erika" key Return
+printf '%s\n' "$last_said" | grep -q ", neu" || { [ "$mode" = check ] && wrong+=("the new row not told as new"); }
+ORCA_TRANSCRIPT=${ORCA_TRANSCRIPT:-/dev/stdout}
+printf '%s\n' "${transcript[@]}" >"$ORCA_TRANSCRIPT"
+
+# Spiel, Beenden, with Alt held as a hand holds it.
+xdotool keydown alt; sleep 0.3; xdotool key s; xdotool keyup alt
+wait_said "$(size)" "Beenden|Spiel" 30 || true
+key b
+for _ in $(seq 1 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+[ ${#wrong[@]} -eq 0 ] || fail "Orca said the wrong things: $(printf '%s; ' "${wrong[@]}")"
+echo "1 passed, 0 failed"

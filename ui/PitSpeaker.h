@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PitReading.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace zanto {
+
+struct GameState;
+
+// Keeps the pit's accessible name and description up to date, so that a screen reader reads
+// the pit when asked and speaks what changed: the focused object's new description is
+// spoken at once. A hard drop redraws the pit at every layer; what it told would be cut off
+// by the next layer, so the changes of one turn of the event loop are told together. The
+// picture is not touched.
+class PitSpeaker final {
+public:
+    PitSpeaker(QWidget& pit, const GameState& state);
+
+    // After every call of the rules that may have changed what the pit shows.
+    void Update(bool paused);
+    // Tells what is waiting now.
+    void Flush();
+
+private:
+    QPointer<QWidget> pit_;
+    const GameState& state_;
+    PitMoment last_;
+    QStringList news_;
+    QTimer flush_;
+};
+
+} // namespace zanto
