@@ -1,6 +1,7 @@
 #include "PitPainter.h"
 
 #include "ColorRef.h"
+#include "WallFill.h"
 
 #include <QColor>
 #include <QImage>
@@ -45,13 +46,29 @@ Pixel ToPixel(const QPoint& point)
     return {point.x(), point.y()};
 }
 
-void DrawPolygon(QPainter& canvas, const CubePixels& corners, const FaceCorners& order)
+WallPiece Polygon(const CubePixels& corners, const FaceCorners& order)
 {
-    std::array<QPoint, 4> points;
+    WallPiece points;
     std::size_t n = 0;
     for (int corner : order)
         points.at(n++) = corners.at(static_cast<std::size_t>(corner));
+    return points;
+}
+
+void DrawPolygon(QPainter& canvas, const CubePixels& corners, const FaceCorners& order)
+{
+    const WallPiece points = Polygon(corners, order);
     canvas.drawPolygon(points.data(), static_cast<int>(points.size()));
+}
+
+// The filler writes into the image the canvas paints on, which Qt's raster engine shows at once.
+void DrawWallPiece(QPainter& canvas, const CubePixels& corners, const FaceCorners& order, WallPaint paint)
+{
+    QPaintDevice* device = canvas.device();
+    if (paint == WallPaint::Filler && device != nullptr && device->devType() == QInternal::Image
+        && FillWallPiece(*static_cast<QImage*>(device), Polygon(corners, order), canvas.brush().color().rgb()))
+        return;
+    DrawPolygon(canvas, corners, order);
 }
 
 } // namespace
@@ -166,19 +183,19 @@ void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, i
 }
 
 void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
-                    const CubePixels& right)
+                    const CubePixels& right, WallPaint paint)
 {
-    DrawPolygon(canvas, top, {4, 5, 6, 7});
-    DrawPolygon(canvas, bottom, {0, 1, 2, 3});
-    DrawPolygon(canvas, left, {0, 4, 7, 3});
-    DrawPolygon(canvas, right, {1, 2, 6, 5});
+    DrawWallPiece(canvas, top, {4, 5, 6, 7}, paint);
+    DrawWallPiece(canvas, bottom, {0, 1, 2, 3}, paint);
+    DrawWallPiece(canvas, left, {0, 4, 7, 3}, paint);
+    DrawWallPiece(canvas, right, {1, 2, 6, 5}, paint);
 }
 
-void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j)
+void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint)
 {
     const int32_t n = shape.FieldCount;
     DrawWallPieces(canvas, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i), ProjectCube(shape, 0, j, i),
-                   ProjectCube(shape, n - 1, j, i));
+                   ProjectCube(shape, n - 1, j, i), paint);
 }
 
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight)
@@ -188,13 +205,13 @@ void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixe
     bottomRight = ToPixel(corners[2]);
 }
 
-void DrawWalls(QPainter& canvas, const PitShape& shape)
+void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint)
 {
     const int32_t n = shape.FieldCount;
     canvas.setBrush(WallColor());
     for (int32_t i = 0; i <= shape.Deep; ++i)
         for (int32_t j = 0; j < n; ++j)
-            DrawWallPieces(canvas, shape, i, j);
+            DrawWallPieces(canvas, shape, i, j, paint);
 
     // The floor is the far face of the bottom layer, drawn over the walls' lower edges.
     canvas.setBrush(BackgroundColor());
@@ -225,7 +242,7 @@ void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit)
     }
 }
 
-QImage PlainWalls(const PitShape& shape, qreal ratio)
+QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint)
 {
     QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
@@ -237,7 +254,7 @@ QImage PlainWalls(const PitShape& shape, qreal ratio)
     PrepareCanvas(canvas);
     canvas.setBrush(BackgroundColor());
     canvas.setPen(OutlinePen());
-    DrawWalls(canvas, shape);
+    DrawWalls(canvas, shape, paint);
     return walls;
 }
 
@@ -262,10 +279,10 @@ void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& c
     DrawLayer(canvas, shape, cells, layer);
 }
 
-QImage PlainFrame(const GameState& state, qreal ratio)
+QImage PlainFrame(const GameState& state, qreal ratio, WallPaint paint)
 {
     const PitShape shape = PitShape::Of(state);
-    QImage frame = PlainWalls(shape, ratio);
+    QImage frame = PlainWalls(shape, ratio, paint);
     PaintPlainStack(frame, shape, state.Pit);
     PaintPlainOutline(frame, shape, state.PieceOverlay, state.PieceLayer);
     return frame;

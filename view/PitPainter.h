@@ -78,23 +78,27 @@ void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces)
 void DrawNearFace(QPainter& canvas, const CubePixels& corners);
 void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
 
+// How the wall pieces are painted: by the span filler wherever it holds (on a canvas over an
+// image), else by Qt's polygons; or by Qt's polygons alone, the way to compare the filler with.
+enum class WallPaint { Filler, Polygons };
+
 // The four wall pieces of position j in layer i, with the canvas's pen and brush: the walls'
 // faces of the cubes (j, 0, i), (j, N - 1, i), (0, j, i) and (N - 1, j, i), whose corners are
 // given.
 void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
-                    const CubePixels& right);
-void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j);
+                    const CubePixels& right, WallPaint paint = WallPaint::Filler);
+void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint);
 // The floor cell (x, y): the far face of the bottom layer's cube.
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);
 
-void DrawWalls(QPainter& canvas, const PitShape& shape);
+void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint = WallPaint::Filler);
 void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);
 void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit);
 
 // The three pictures painted plainly, each over the one before.
-QImage PlainWalls(const PitShape& shape, qreal ratio);
+QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint = WallPaint::Filler);
 void PaintPlainStack(QImage& bitmap, const PitShape& shape, const PitGrid& pit);
 void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& cells, int32_t layer);
-QImage PlainFrame(const GameState& state, qreal ratio);
+QImage PlainFrame(const GameState& state, qreal ratio, WallPaint paint = WallPaint::Filler);
 
 } // namespace zanto

@@ -1,0 +1,132 @@
+#include "PitFixture.h"
+#include "PitPainter.h"
+#include "WallFill.h"
+
+#include <QTest>
+
+using namespace zanto;
+using namespace zanto::test;
+
+namespace {
+
+// Every wall piece of the shape, in the order the walls are painted.
+std::vector<WallPiece> Pieces(const PitShape& shape)
+{
+    std::vector<WallPiece> pieces;
+    const int32_t n = shape.FieldCount;
+    const auto add = [&](const CubePixels& cube, const FaceCorners& order) {
+        WallPiece piece;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            piece.at(k) = cube.at(static_cast<std::size_t>(order.at(k)));
+        pieces.push_back(piece);
+    };
+    for (int32_t i = 0; i <= shape.Deep; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            add(ProjectCube(shape, j, 0, i), {4, 5, 6, 7});
+            add(ProjectCube(shape, j, n - 1, i), {0, 1, 2, 3});
+            add(ProjectCube(shape, 0, j, i), {0, 4, 7, 3});
+            add(ProjectCube(shape, n - 1, j, i), {1, 2, 6, 5});
+        }
+    return pieces;
+}
+
+// The first pixel where two pictures differ that no slanted edge of the pieces explains, or
+// an empty text; differing, the count of pixels that differ on slanted edges.
+QString UnexplainedDifference(const QImage& filled, const QImage& byQt, const std::vector<WallPiece>& pieces,
+                              int& differing)
+{
+    differing = 0;
+    if (filled.size() != byQt.size())
+        return QStringLiteral("other sizes");
+    const qreal ratio = filled.devicePixelRatio();
+    for (int y = 0; y < filled.height(); ++y)
+        for (int x = 0; x < filled.width(); ++x) {
+            if (filled.pixel(x, y) == byQt.pixel(x, y))
+                continue;
+            ++differing;
+            const bool slanted = std::any_of(pieces.begin(), pieces.end(), [&](const WallPiece& piece) {
+                return OnSlantedEdge(piece, ratio, x, y);
+            });
+            if (!slanted)
+                return QStringLiteral("pixel %1, %2: %3 against Qt's %4")
+                    .arg(x).arg(y).arg(filled.pixel(x, y), 0, 16).arg(byQt.pixel(x, y), 0, 16);
+        }
+    return {};
+}
+
+void Sizes()
+{
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<int>("deep");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qreal>("ratio");
+    const struct {
+        int FieldCount, Deep, Side;
+    } boards[] = {{5, 10, 440}, {11, 20, 1452}, {8, 12, 300}, {3, 3, 61}, {9, 15, 203}, {4, 30, 500}};
+    for (const auto& board : boards)
+        for (const qreal ratio : {1.0, 1.5, 2.0})
+            QTest::addRow("%d x %d, %d px at %g", board.FieldCount, board.Deep, board.Side, ratio)
+                << board.FieldCount << board.Deep << board.Side << ratio;
+}
+
+} // namespace
+
+class WallFillTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillerDiffersFromQtOnlyOnSlantedEdges_data() { Sizes(); }
+
+    // The whole walls, floor included, painted once with the filler and once with Qt's
+    // polygons: the same picture but for pixels along slanted edges.
+    void fillerDiffersFromQtOnlyOnSlantedEdges()
+    {
+        QFETCH(int, fieldCount);
+        QFETCH(int, deep);
+        QFETCH(int, side);
+        QFETCH(qreal, ratio);
+        PitFixture pit(fieldCount, deep, side, side);
+        const PitShape shape = PitShape::Of(pit.state);
+        const QImage filled = PlainWalls(shape, ratio);
+        const QImage byQt = PlainWalls(shape, ratio, WallPaint::Polygons);
+        int differing = 0;
+        const std::vector<WallPiece> pieces = Pieces(shape);
+        QCOMPARE(UnexplainedDifference(filled, byQt, pieces, differing), QString());
+        // Few pixels differ at all: a filler that painted its pieces elsewhere would show.
+        QVERIFY2(differing * 20 < filled.width() * filled.height(), qPrintable(QString::number(differing)));
+    }
+
+    void fillerPaintsAtTheMeasuredRatios_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("1") << 1.0 << true;
+        QTest::newRow("1.5") << 1.5 << true;
+        QTest::newRow("2") << 2.0 << true;
+        QTest::newRow("1.25, left to Qt") << 1.25 << false;
+    }
+
+    // A piece of a wall with slanted sides, as the pit has them, at a ratio.
+    void fillerPaintsAtTheMeasuredRatios()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, fills);
+        QImage bitmap = NewBitmap(100, ratio);
+        bitmap.fill(Qt::white);
+        const WallPiece piece = {QPoint(0, 0), QPoint(90, 0), QPoint(70, 20), QPoint(20, 20)};
+        QCOMPARE(FillWallPiece(bitmap, piece, qRgb(0, 255, 255)), fills);
+        const QPoint middle(qRound(45 * ratio), qRound(10 * ratio));
+        QCOMPARE(bitmap.pixel(middle), fills ? qRgb(0, 255, 255) : qRgb(255, 255, 255));
+    }
+
+    // Where two edges along the axes meet, Qt's joins decide the corner's pixels: Qt paints it.
+    void cornerBetweenStraightEdgesIsLeftToQt()
+    {
+        QImage bitmap = NewBitmap(100, 2.0);
+        const WallPiece piece = {QPoint(0, 0), QPoint(50, 0), QPoint(50, 20), QPoint(20, 20)};
+        QVERIFY(!FillWallPiece(bitmap, piece, qRgb(0, 255, 255)));
+    }
+};
+
+QTEST_MAIN(WallFillTest)
+#include "tst_wall_fill.moc"
