@@ -1,6 +1,6 @@
 // The unit bench/redraw_x11.sh measures in: one plain copy of a frame of SIDE x SIDE 32-bit
-// pixels from one buffer to another, both already in memory. Prints the median CPU time of
-// one copy in milliseconds. Run by hand: frame_copy SIDE
+// pixels (or WIDTH x HEIGHT) from one buffer to another, both already in memory. Prints the
+// median CPU time of one copy in milliseconds. Run by hand: frame_copy SIDE | WIDTH HEIGHT
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +21,13 @@ double CpuMilliseconds()
 
 int main(int argc, char** argv)
 {
-    const long side = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-    if (side < 1 || side > 20000) {
-        std::fprintf(stderr, "usage: frame_copy SIDE\n");
+    const long width = argc == 2 || argc == 3 ? std::strtol(argv[1], nullptr, 10) : 0;
+    const long height = argc == 3 ? std::strtol(argv[2], nullptr, 10) : width;
+    if (width < 1 || width > 20000 || height < 1 || height > 20000) {
+        std::fprintf(stderr, "usage: frame_copy SIDE | WIDTH HEIGHT\n");
         return 2;
     }
-    const auto bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
+    const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     std::vector<unsigned char> source(bytes, 0xff);
     std::vector<unsigned char> target(bytes, 0x00);
     constexpr int Batches = 15;

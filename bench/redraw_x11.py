@@ -24,6 +24,7 @@ POLL_S = 0.0005
 TIMEOUT_NS = 30_000_000_000
 SQUARE = 2178               # 11 cells of 198 screen pixels
 LARGE_WINDOW = (2300, 2260)  # gives that square at ratio 1
+SCREEN = (3840, 2160)        # the second unit: a copy of a whole window of that screen
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
@@ -227,9 +228,17 @@ def read_plan(path):
     return rounds
 
 
-def frame_copy_ns(program, side):
-    out = subprocess.run([program, str(side)], check=True, capture_output=True, text=True).stdout
+def frame_copy_ns(program, *sides):
+    out = subprocess.run([program, *map(str, sides)], check=True, capture_output=True, text=True).stdout
     return float(out) * 1e6
+
+
+def quartiles(values):
+    """The median and the middle half's ends."""
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    low, middle, high = statistics.quantiles(values, n=4)
+    return middle, low, high
 
 
 def clear_of_level_mark(longest_round_s=45):
@@ -276,7 +285,7 @@ def expected_after(steps, removal):
             if s[0] == "expect"]
 
 
-def report(copies, phases, units):
+def report(copies, phases, units, screens):
     names = ["newgame", "move", "turn", "drop", "removal", "resize"]
     titles = {"newgame": "new game (F2)", "move": "move", "turn": "turn", "drop": "hard drop + landing",
               "removal": "layer removal", "resize": "resize step"}
@@ -284,7 +293,10 @@ def report(copies, phases, units):
         print(f"#{number}: {copy.name}, ratio {copy.ratio:g}")
     for phase, title in phases:
         unit = statistics.median(units[phase]) / 1e6
-        print(f"\n{title}; unit: one plain frame copy of {SQUARE} x {SQUARE} pixels = {unit:.3f} ms CPU (median)")
+        screen = statistics.median(screens[phase]) / 1e6
+        print(f"\n{title}; unit: one plain frame copy of {SQUARE} x {SQUARE} pixels = {unit:.3f} ms CPU (median); "
+              f"in brackets: copies of a whole {SCREEN[0]} x {SCREEN[1]} window = {screen:.3f} ms")
+        print("CPU: median [first quartile-third quartile] (median in whole-window copies); wall: median ms [quartiles]")
         header = f"{'action':<20} {'n':>3}"
         for number, _ in enumerate(copies, 1):
             header += f" | #{number} CPU  wall ms"
@@ -298,10 +310,12 @@ def report(copies, phases, units):
                 samples = copy.samples.get((phase, name), [])
                 if not samples:
                     break
-                cpu = statistics.median(c / u for c, _, u in samples)
-                wall = statistics.median(w for _, w, _ in samples) / 1e6
+                cpu, low, high = quartiles([c / u for c, _, u in samples])
+                wall, wall_low, wall_high = quartiles([w / 1e6 for _, w, _ in samples])
                 medians.append((cpu, wall))
-                row = (row or f"{titles[name]:<20} {len(samples):>3}") + f" | {cpu:>7.2f} {wall:>7.1f}"
+                row = (row or f"{titles[name]:<20} {len(samples):>3}") + \
+                    f" | {cpu:>6.2f} [{low:.2f}-{high:.2f}] ({cpu * unit / screen:.2f}) " \
+                    f"{wall:>6.1f} [{wall_low:.1f}-{wall_high:.1f}]"
             if row is None or len(medians) != len(copies):
                 continue
             if len(copies) == 2:
@@ -323,6 +337,7 @@ def main():
     half = len(rounds) // 2
     phases = [("default", "default window"), ("large", f"window with a {SQUARE} px square")]
     units = {"default": [], "large": []}
+    screens = {"default": [], "large": []}
     windows = {copy.name: copy.size() for copy in copies}
     for number, steps in enumerate(rounds):
         phase = "default" if number < half else "large"
@@ -331,12 +346,21 @@ def main():
                 windows[copy.name] = copy.fit_square()
         unit = frame_copy_ns(frame_copy, SQUARE)
         units[phase].append(unit)
+        screens[phase].append(frame_copy_ns(frame_copy, *SCREEN))
         counted = (number % half) >= warmup
         order = copies if number % 2 == 0 else list(reversed(copies))
         for copy in order:
             play(copy, steps, phase, counted, unit, windows[copy.name])
         print(f"round {number} ({phase}{'' if counted else ', warm-up'}) done", file=sys.stderr)
-    report(copies, phases, units)
+        # The figures so far, for a run that is cut short: PROGRESS=FILE.
+        if os.environ.get("PROGRESS"):
+            with open(os.environ["PROGRESS"], "w") as out:
+                saved, sys.stdout = sys.stdout, out
+                try:
+                    report(copies, [p for p in phases if units[p[0]]], units, screens)
+                finally:
+                    sys.stdout = saved
+    report(copies, phases, units, screens)
     if any(side is None for copy in copies for _, side in copy.checks):
         sys.exit("a removal did not leave the planned picture")
 

@@ -1,0 +1,51 @@
+// The walls of a resize painted by the game's span filler beside the same walls painted by
+// Qt's polygons, floor included, at several sizes, pixel ratios and boards; each pair runs
+// run with the same arguments. Run by hand: build-release/bench/bench_wall_fill
+
+#include "PitPainter.h"
+#include "Projection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+namespace {
+
+using namespace zanto;
+
+// args: the square's side in screen pixels, the ratio in hundredths, the board.
+void Walls(benchmark::State& run, WallPaint paint)
+{
+    const qreal ratio = static_cast<qreal>(run.range(1)) / 100;
+    GameState state;
+    state.FieldCount = static_cast<int32_t>(run.range(2));
+    state.Deep = 20;
+    state.EyeDistance = 5;
+    const auto side = static_cast<int32_t>(static_cast<qreal>(run.range(0)) / ratio);
+    const BoardLayout layout = ComputeBoardLayout(side, side, state.FieldCount);
+    state.CellSize = layout.CellSize;
+    state.BoardSize = layout.BoardSize;
+    state.BoardRect = layout.BoardRect;
+    const PitShape shape = PitShape::Of(state);
+    for (auto _ : run) {
+        QImage walls = PlainWalls(shape, ratio, paint);
+        benchmark::DoNotOptimize(walls.constBits());
+    }
+    run.SetLabel(std::to_string(qRound(shape.Lens.BoardSize * ratio)) + " px");
+}
+
+void Sizes(benchmark::internal::Benchmark* bench)
+{
+    for (int64_t board : {11, 19})
+        for (int64_t ratio : {100, 150, 200})
+            for (int64_t side : {990, 2178})
+                bench->Args({side, ratio, board});
+    bench->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Walls, Filler, WallPaint::Filler)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, QtPolygons, WallPaint::Polygons)->Apply(Sizes);
+
+BENCHMARK_MAIN();
