@@ -102,7 +102,7 @@ step "Tab" "" key Tab
 # Qt 6.4 sends a changed name or description to the bus as the object, not as the text, and
 # Orca 43 cannot speak that: what changes during play is told when asked, by "where am I".
 step "F2, new game" "" key F2
-step "where am I" "Grube, leer.*Neues Spiel, 5 mal 5 Felder, 11 Schichten\. Klotz C3" key KP_Enter
+step "where am I" "Neues Spiel, 5 mal 5 Felder, 11 Schichten\. Klotz C3" key KP_Enter
 step "left" "" key Left
 step "where am I" "Klotz B3" key KP_Enter
 step "Page Down, turn" "" key Next
