@@ -144,8 +144,22 @@ struct CheckedGame {
             failure = QStringLiteral("frame differs from a full rebuild: ") + Where();
         else if (redraws % 5 == 0 && !SameBytes(renderer.FrameBitmap(), renderer.PlainFrame()))
             failure = QStringLiteral("frame differs from the plain painting: ") + Where();
+        else if (redraws % 5 == 0 && !AsQtPaintsIt())
+            failure = QStringLiteral("frame differs from Qt's walls off their slanted edges: ") + Where();
         else if (!SameBytes(screen.picture, renderer.FrameBitmap()))
             failure = QStringLiteral("a change lies outside the rectangle shown: ") + Where();
+    }
+
+    // The frame against the plain painting with the walls' polygons drawn by Qt, as the game
+    // painted them before it filled them itself: the same but along slanted edges.
+    bool AsQtPaintsIt()
+    {
+        const QImage byQt = PlainFrame(rig->state, ratio, WallPaint::Polygons);
+        int differing = 0;
+        const QString unexplained = test::UnexplainedDifference(renderer.FrameBitmap(), byQt,
+                                                                test::WallPieces(PitShape::Of(rig->state)), differing);
+        slantedDifferences += differing;
+        return unexplained.isEmpty();
     }
 
     // Some of the deeper layers nearly full, so that landings complete them.
@@ -228,6 +242,7 @@ struct CheckedGame {
     int cubesGone = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;
+    int slantedDifferences = 0;
     QString failure;
 };
 
@@ -263,6 +278,7 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
     int fullRebuilds = 0;
     int resizes = 0;
     int cubesGone = 0;
+    int slantedDifferences = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         CheckedGame game(seed);
         game.Play(90);
@@ -273,7 +289,10 @@ void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
         fullRebuilds += game.fullRebuilds;
         resizes += game.resizes;
         cubesGone += game.cubesGone;
+        slantedDifferences += game.slantedDifferences;
     }
+    // The walls the game fills itself were compared with Qt's, and do differ on slanted edges.
+    QVERIFY(slantedDifferences > 0);
     // The positions must have gone through both ways of bringing the stack up to date.
     QVERIFY2(partialLandings > 40, qPrintable(QString::number(partialLandings)));
     QVERIFY2(fullRebuilds > 40, qPrintable(QString::number(fullRebuilds)));

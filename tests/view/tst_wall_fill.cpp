@@ -9,51 +9,6 @@ using namespace zanto::test;
 
 namespace {
 
-// Every wall piece of the shape, in the order the walls are painted.
-std::vector<WallPiece> Pieces(const PitShape& shape)
-{
-    std::vector<WallPiece> pieces;
-    const int32_t n = shape.FieldCount;
-    const auto add = [&](const CubePixels& cube, const FaceCorners& order) {
-        WallPiece piece;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            piece.at(k) = cube.at(static_cast<std::size_t>(order.at(k)));
-        pieces.push_back(piece);
-    };
-    for (int32_t i = 0; i <= shape.Deep; ++i)
-        for (int32_t j = 0; j < n; ++j) {
-            add(ProjectCube(shape, j, 0, i), {4, 5, 6, 7});
-            add(ProjectCube(shape, j, n - 1, i), {0, 1, 2, 3});
-            add(ProjectCube(shape, 0, j, i), {0, 4, 7, 3});
-            add(ProjectCube(shape, n - 1, j, i), {1, 2, 6, 5});
-        }
-    return pieces;
-}
-
-// The first pixel where two pictures differ that no slanted edge of the pieces explains, or
-// an empty text; differing, the count of pixels that differ on slanted edges.
-QString UnexplainedDifference(const QImage& filled, const QImage& byQt, const std::vector<WallPiece>& pieces,
-                              int& differing)
-{
-    differing = 0;
-    if (filled.size() != byQt.size())
-        return QStringLiteral("other sizes");
-    const qreal ratio = filled.devicePixelRatio();
-    for (int y = 0; y < filled.height(); ++y)
-        for (int x = 0; x < filled.width(); ++x) {
-            if (filled.pixel(x, y) == byQt.pixel(x, y))
-                continue;
-            ++differing;
-            const bool slanted = std::any_of(pieces.begin(), pieces.end(), [&](const WallPiece& piece) {
-                return OnSlantedEdge(piece, ratio, x, y);
-            });
-            if (!slanted)
-                return QStringLiteral("pixel %1, %2: %3 against Qt's %4")
-                    .arg(x).arg(y).arg(filled.pixel(x, y), 0, 16).arg(byQt.pixel(x, y), 0, 16);
-        }
-    return {};
-}
-
 void Sizes()
 {
     QTest::addColumn<int>("fieldCount");
@@ -90,7 +45,7 @@ private Q_SLOTS:
         const QImage filled = PlainWalls(shape, ratio);
         const QImage byQt = PlainWalls(shape, ratio, WallPaint::Polygons);
         int differing = 0;
-        const std::vector<WallPiece> pieces = Pieces(shape);
+        const std::vector<WallPiece> pieces = WallPieces(shape);
         QCOMPARE(UnexplainedDifference(filled, byQt, pieces, differing), QString());
         // Few pixels differ at all: a filler that painted its pieces elsewhere would show.
         QVERIFY2(differing * 20 < filled.width() * filled.height(), qPrintable(QString::number(differing)));
