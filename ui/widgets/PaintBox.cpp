@@ -22,10 +22,10 @@ int FirstPixel(qreal v)
 }
 
 // The parts of the region, in the frame, copied row by row straight into the image the
-// painter paints on, unscaled at screen pixels where the frame matches the device's pixel
-// ratio. That is what drawImage would put there, without its scaling loop at a ratio such
-// as 1.5 and without its threaded blending under a clip of several rectangles. False where
-// the device is no image of a format the frame's pixels can go into as they are.
+// painter paints on, unscaled at screen pixels where the frame matches the device's whole
+// pixel ratio. That is what drawImage would put there, without its scaling loop at ratio 2
+// and without its threaded blending under a clip of several rectangles. False where the
+// device is no image of a format the frame's pixels can go into as they are.
 bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, const QRegion& region)
 {
     QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
@@ -35,8 +35,10 @@ bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, cons
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = frame.devicePixelRatio();
     const QImage::Format format = target.format();
+    // At a ratio such as 1.5 the region's edges fall between screen pixels, and which of those
+    // Qt flushes is its own rounding: a run at that ratio showed stale rows, so Qt paints there.
     if (frame.format() != QImage::Format_RGB32 || toDevice.type() > QTransform::TxScale
-        || toDevice.m11() != ratio || toDevice.m22() != ratio
+        || ratio != std::floor(ratio) || toDevice.m11() != ratio || toDevice.m22() != ratio
         || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
             && format != QImage::Format_ARGB32_Premultiplied))
         return false;
