@@ -47,7 +47,11 @@ reader_buses_start
 log=$work/orca.log
 script -qfc "orca --debug --debug-file /dev/stdout" "$log" >/dev/null 2>&1 &
 orca_pid=$!
-said() { tr -d '\r' <"$log" | tail -c +$(( $1 + 1 )) | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'.*$/\1/p"; }
+# What Orca spoke since the offset, a line each, without the voice's settings after it.
+said() {
+  tr -d '\r' <"$log" | tail -c +$(( $1 + 1 )) |
+    sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' *{'established'.*$/\1/p"
+}
 size() { stat -c %s "$log" 2>/dev/null || echo 0; }
 # Waits up to the seconds given for a spoken line matching the pattern since the offset.
 wait_said() {
@@ -59,18 +63,19 @@ wait_said() {
   done
   return 1
 }
-# Until the log has not grown for a second, at most ten.
+# How many lines Orca has spoken so far.
+spoken() { tr -d '\r' <"$log" | grep -c "SPEECH OUTPUT: " || true; }
+# Until Orca has spoken nothing new for a second, at most ten. Not the log's size: Orca logs
+# a trace each time it fails on a changed description, once a second while a piece sinks.
 wait_quiet() {
   local last now i
-  last=$(size)
+  last=$(spoken)
   for i in $(seq 1 100); do
     sleep 0.1
-    now=$(size)
-    if [ "$now" = "$last" ]; then
-      [ $(( i % 10 )) -eq 0 ] && return 0
-    else
-      last=$now
-    fi
+    [ $(( i % 10 )) -eq 0 ] || continue
+    now=$(spoken)
+    [ "$now" = "$last" ] && return 0
+    last=$now
   done
 }
 
@@ -102,25 +107,36 @@ step "Tab" "" key Tab
 # Qt 6.4 sends a changed name or description to the bus as the object, not as the text, and
 # Orca 43 cannot speak that: what changes during play is told when asked, by "where am I".
 step "F2, new game" "" key F2
-step "where am I" "Neues Spiel, 5 mal 5 Felder, 11 Schichten\. Klotz C3" key KP_Enter
+# Where am I (KP_Enter, Orca's desktop layout, NumLock off as Xvfb starts): the pit's name,
+# then its description; the news of the new game is gone with the piece's first sinking.
+step "where am I" "^Grube, leer Klotz [B-D][1-5]( [A-E][1-5])*, Schicht [0-9]+ von 11, fällt noch [0-9]+\.$" key KP_Enter
+# One column to the left: every cell's letter one lower.
+cells=$(printf '%s\n' "$last_said" | sed -n 's/^Grube, leer Klotz \([A-E1-5 ]*\),.*$/\1/p' | tail -n1)
 step "left" "" key Left
-step "where am I" "Klotz B3" key KP_Enter
+step "where am I" "Klotz $(printf '%s' "${cells:-?}" | tr BCDE ABCD)," key KP_Enter
 step "Page Down, turn" "" key Next
 step "F3, pause" "" key F3
 step "where am I" "Pause\\. Klotz" key KP_Enter
 step "F3, resume" "" key F3
 prompt_up=
 for drop in $(seq 1 40); do
+  drop_from=$(size)
   step "Enter, drop $drop" "" key Return
   if [ "$(visible_count)" -gt 1 ]; then prompt_up=1; break; fi
 done
 [ -n "$prompt_up" ] || fail "no name prompt after 40 drops"
-printf '%s\n' "${transcript[@]}" | tail -n 8 | grep -q "Spiel aus, [0-9]* Punkte, Platz 1 der Besten" ||
+# The prompt may come before Orca has said it: waited for from the last drop on.
+wait_said "$drop_from" "^Spiel aus, [0-9]+ Punkte, Platz 1 der Besten\.$" 60 ||
   { [ "$mode" = check ] && wrong+=("prompt: the end, the score and the rank not told"); }
+wait_quiet
+transcript+=("== name prompt, from the last drop on")
+while IFS= read -r line; do transcript+=("   $line"); done < <(said "$drop_from")
 type_name() { xdotool type --delay 30 Erika; }
 step "name typed" "." type_name
 step "Enter, entry" "Erika" key Return
-printf '%s\n' "$last_said" | grep -q ", neu" || { [ "$mode" = check ] && wrong+=("the new row not told as new"); }
+# The new row's score, as the prompt told it.
+score=$(said "$drop_from" | sed -n 's/^Spiel aus, \([0-9]*\) Punkte.*$/\1/p' | head -n1)
+printf '%s\n' "$last_said" | grep -Eq "^${score:-none}, neu\.$" || { [ "$mode" = check ] && wrong+=("the new row not told as new"); }
 ORCA_TRANSCRIPT=${ORCA_TRANSCRIPT:-/dev/stdout}
 printf '%s\n' "${transcript[@]}" >"$ORCA_TRANSCRIPT"
 
