@@ -1,10 +1,13 @@
 #include "PitSpeaker.h"
 
+#include "PitAccessible.h"
+
 namespace zanto {
 
 PitSpeaker::PitSpeaker(QWidget& pit, const GameState& state)
-    : pit_(&pit), state_(state), last_(MomentOf(state, false))
+    : pit_(&pit), state_(state), last_(MomentOf(state, false)), told_(last_)
 {
+    ServePitAccessible(pit);
     flush_.setSingleShot(true);
     flush_.setInterval(0);
     QObject::connect(&flush_, &QTimer::timeout, [this] { Flush(); });
@@ -30,12 +33,27 @@ void PitSpeaker::Flush()
         return;
     const QString name = PitName(state_);
     const QString description = PitDescription(news_, last_);
+    TellOnPit(*pit_, Told());
     news_.clear();
+    told_ = last_;
     // Qt tells a screen reader of every call, also one that changes nothing.
     if (pit_->accessibleName() != name)
         pit_->setAccessibleName(name);
     if (pit_->accessibleDescription() != description)
         pit_->setAccessibleDescription(description);
+}
+
+// A move or a turn tells the new cells, a new piece where it starts; a step down, pause and
+// resume, and a key that moves nothing, tell no position: the piece sinks every second.
+QString PitSpeaker::Told() const
+{
+    const auto cells = [](const QString& piece) { return piece.section(QLatin1Char(','), 0, 0); };
+    const bool newPiece = last_.PieceLayer < told_.PieceLayer || last_.StackCells != told_.StackCells;
+    const bool started = !told_.Running || last_.Score < told_.Score;
+    QStringList told = news_;
+    if (last_.Running && (started || newPiece || cells(last_.Piece) != cells(told_.Piece)))
+        told << last_.Piece;
+    return told.join(QLatin1Char(' '));
 }
 
 } // namespace zanto

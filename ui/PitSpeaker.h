@@ -12,8 +12,7 @@ namespace zanto {
 struct GameState;
 
 // Keeps the pit's accessible name and description up to date, so that a screen reader reads
-// the pit when asked and speaks what changed: the focused object's new description is
-// spoken at once. A hard drop redraws the pit at every layer; what it told would be cut off
+// the pit when asked, and tells what changed through the pit's items (PitAccessible). A hard drop redraws the pit at every layer; what it told would be cut off
 // by the next layer, so the changes of one turn of the event loop are told together. The
 // picture is not touched.
 class PitSpeaker final {
@@ -26,9 +25,12 @@ public:
     void Flush();
 
 private:
+    QString Told() const;
+
     QPointer<QWidget> pit_;
     const GameState& state_;
     PitMoment last_;
+    PitMoment told_; // at the last Flush
     QStringList news_;
     QTimer flush_;
 };

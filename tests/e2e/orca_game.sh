@@ -104,25 +104,39 @@ key() { xdotool key --clearmodifiers "$@"; }
 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GTK_MODULES= \
   step "start" "Grube, leer.*|Kein Spiel" start_program
 step "Tab" "" key Tab
-# Qt 6.4 sends a changed name or description to the bus as the object, not as the text, and
-# Orca 43 cannot speak that: what changes during play is told when asked, by "where am I".
-step "F2, new game" "" key F2
-# Where am I (KP_Enter, Orca's desktop layout, NumLock off as Xvfb starts): the pit's name,
-# then its description; the news of the new game is gone with the piece's first sinking.
-step "where am I" "^Grube, leer Klotz [B-D][1-5]( [A-E][1-5])*, Schicht [0-9]+ von 11, fällt noch [0-9]+\.$" key KP_Enter
+# What happens is told as the focus moving between the pit's two items, each saying the news.
+piece="Klotz [A-E][1-5]( [A-E][1-5])*, Schicht [0-9]+ von 11, (fällt noch [0-9]+|liegt auf)\."
+step "F2, new game" "^Neues Spiel, 5 mal 5 Felder, 11 Schichten\. Klotz [B-D][1-5]( [A-E][1-5])*, Schicht 1 von 11" key F2
 # One column to the left: every cell's letter one lower.
-cells=$(printf '%s\n' "$last_said" | sed -n 's/^Grube, leer Klotz \([A-E1-5 ]*\),.*$/\1/p' | tail -n1)
-step "left" "" key Left
-step "where am I" "Klotz $(printf '%s' "${cells:-?}" | tr BCDE ABCD)," key KP_Enter
+cells=$(printf '%s\n' "$last_said" | sed -n 's/^Neues Spiel.* Klotz \([A-E1-5 ]*\),.*$/\1/p' | tail -n1)
+step "left" "^Klotz $(printf '%s' "${cells:-?}" | tr BCDE ABCD), Schicht" key Left
+# A turn may leave the cells as they are (a single cube): then it tells nothing.
 step "Page Down, turn" "" key Next
-step "F3, pause" "" key F3
-step "where am I" "Pause\\. Klotz" key KP_Enter
-step "F3, resume" "" key F3
+printf '%s\n' "$last_said" | grep -v '^$' | grep -Evq "^($piece|Bild ab )$" && [ "$mode" = check ] &&
+  wrong+=("turn: not the new position: $last_said")
+step "F3, pause" "^Pause\.$" key F3
+step "F3, resume" "^Weiter\.$" key F3
+# Sinking tells nothing; only a landing would.
+step "three seconds of sinking" "" sleep 3
+printf '%s\n' "$last_said" | grep -v '^$' | grep -Evq "^Gelandet in Schicht" && [ "$mode" = check ] &&
+  wrong+=("sinking: told $last_said")
+# A drop ends in a landing told once, with the next piece, or in the name prompt.
+landing="^Gelandet in Schicht [0-9]+\. (Schicht [0-9]+ voll, [0-9]+ Punkte\. )?(Level [0-9]+\. )?$piece$"
+landed_or_prompt() {
+  local i
+  for i in $(seq 1 600); do
+    [ "$(visible_count)" -gt 1 ] && return 0
+    said "$drop_from" | grep -Eq -- "$landing" && return 0
+    sleep 0.1
+  done
+}
 prompt_up=
 for drop in $(seq 1 40); do
   drop_from=$(size)
-  step "Enter, drop $drop" "" key Return
+  step "Enter, drop $drop" "" eval 'key Return; landed_or_prompt'
   if [ "$(visible_count)" -gt 1 ]; then prompt_up=1; break; fi
+  [ "$(printf '%s\n' "$last_said" | grep -Ec -- "$landing")" = 1 ] ||
+    { [ "$mode" = check ] && wrong+=("drop $drop: told $(printf '%s|' "$last_said")"); }
 done
 [ -n "$prompt_up" ] || fail "no name prompt after 40 drops"
 # The prompt may come before Orca has said it: waited for from the last drop on.
