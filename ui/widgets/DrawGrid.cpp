@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -253,15 +254,29 @@ void DrawGrid::MoveCurrent(int col, int row)
     else if (col_ >= LeftCol() + horizontal->pageStep())
         horizontal->setValue(col_ - FixedCols - horizontal->pageStep() + 1);
     viewport()->update();
-    // A screen reader follows the current cell.
-    if (QAccessible::isActive() && hasFocus()) {
-        if (QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this)) {
-            if (QAccessibleInterface* cell = table->child(row_ * ColCount() + col_)) {
-                QAccessibleEvent focus(cell, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
+    TellCurrentCell();
+}
+
+// A screen reader follows the current cell.
+void DrawGrid::TellCurrentCell()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    if (QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this)) {
+        if (QAccessibleInterface* cell = table->child(row_ * ColCount() + col_)) {
+            QAccessibleEvent focus(cell, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
         }
     }
+}
+
+// Qt tells a screen reader of the grid's focus after this event, and again when the window
+// is activated: the reader would end on the table as a whole. The current cell is told
+// once Qt has done so, so that the reader reads that cell.
+void DrawGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] { TellCurrentCell(); });
 }
 
 } // namespace zanto

@@ -63,12 +63,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int ColLeft(int col) const; // -1 while scrolled away
     int RowTop(int row) const;
     void UpdateScrollRanges();
     void MoveCurrent(int col, int row);
+    void TellCurrentCell();
 
     QList<int> colWidths_;
     int rowCount_ = 0;
