@@ -112,6 +112,9 @@ HeldMarkTaken TakeHeldMark(const SettingsFolder& folder, const SaveNames& names,
             ::fstatat(dir, names.HeldMark.constData(), &held, AT_SYMLINK_NOFOLLOW);
             return {SaveLock::State::Held, 0, held.st_dev, held.st_ino};
         }
+        // Gone before it was linked: a holder's clean-up took it for a dead copy's. Made anew.
+        if (failure.Error == ENOENT)
+            continue;
         if (failure.Error != EEXIST)
             return {SaveLock::State::Failed, failure.Error};
         const WholeFile other = ReadWholeFile(dir, names.HeldMark);
@@ -120,6 +123,12 @@ HeldMarkTaken TakeHeldMark(const SettingsFolder& folder, const SaveNames& names,
         if (other.Result == LoadResult::Loaded && HolderGone(other.Bytes)) {
             // Moved aside first: of two copies that found the same dead holder, only one
             // moves its mark; a live mark moved by mistake goes back at once.
+            // The judging took a while: a mark that is no longer the one judged belongs to a
+            // holder that came since, and is left to it.
+            struct stat now = {};
+            if (::fstatat(dir, names.HeldMark.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                || now.st_dev != other.Info.st_dev || now.st_ino != other.Info.st_ino)
+                continue;
             const QByteArray aside = names.TemporaryPrefix + "stale-" + RandomSuffix();
             if (::renameat(dir, names.HeldMark.constData(), dir, aside.constData()) == 0) {
                 if (ReadWholeFile(dir, aside).Bytes != other.Bytes)

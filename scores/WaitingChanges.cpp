@@ -52,21 +52,22 @@ QByteArray ContentHash(const QByteArray& bytes)
 }
 
 // A waiting file's writer holds a lock on it while it has a temporary name; without record
-// locks only its age tells. A writer that finds its file gone reports that it did not save.
-bool WriterGone(int folderFd, const QByteArray& name, time_t age)
+// locks only its age tells. The file is removed with the lock still held, so that a writer
+// that made it a moment ago and locks it only now finds the lock taken and chooses another
+// name, instead of finding its file gone.
+void RemoveIfWriterGone(int folderFd, const QByteArray& name, time_t age)
 {
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return;
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     const int locked = ::fcntl(fd, F_OFD_SETLK, &lock);
     const int error = errno;
+    if (locked == 0 || (error != EAGAIN && error != EACCES && age > DeadWriterSeconds))
+        ::unlinkat(folderFd, name.constData(), 0);
     ::close(fd);
-    if (locked == 0)
-        return true;
-    return error != EAGAIN && error != EACCES && age > DeadWriterSeconds;
 }
 
 void RemoveIfStill(int folderFd, const QByteArray& name, dev_t device, ino_t inode)
@@ -183,8 +184,10 @@ void RemoveLeftovers(const SettingsFolder& folder, const SaveNames& names)
         if (::fstatat(folder.Fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             return;
         // A temporary name of a file that has its own name already is only a name too many.
-        if (temporary || info.st_nlink > 1 || WriterGone(folder.Fd(), name, now - info.st_mtim.tv_sec))
+        if (temporary || info.st_nlink > 1)
             ::unlinkat(folder.Fd(), name.constData(), 0);
+        else
+            RemoveIfWriterGone(folder.Fd(), name, now - info.st_mtim.tv_sec);
     });
 }
 

@@ -43,6 +43,16 @@ int OpenUnnamed(int folderFd)
     return ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
+// False where someone else holds a lock on the file; true where it is locked now, and where
+// the file system has no locks.
+bool LockWhileNamed(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
 // One bounded loop: a file that grows while it is read is held to the same limit. Returns
 // the read's error, EFBIG past the limit, 0 at the end of the file.
 int ReadBounded(int fd, QByteArray& bytes)
@@ -192,13 +202,13 @@ std::optional<NewFile> NewFile::Write(const SettingsFolder& folder, const QByteA
         fd = ::openat(folder.Fd(), temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
-    }
-    if (fd >= 0 && !temporaryName.isEmpty()) {
-        // Locked while it has a temporary name: a clean-up takes only those no one writes.
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        ::fcntl(fd, F_OFD_SETLK, &lock);
+        // Locked while it has a temporary name: a clean-up takes only those no one writes. One
+        // that came between the making and the lock holds the file while it removes it: the
+        // file is given up for another name.
+        if (fd >= 0 && !LockWhileNamed(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         failure = {QStringLiteral("ist nicht beschreibbar, im Ordner lässt sich keine Datei anlegen"), errno};

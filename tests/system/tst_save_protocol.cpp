@@ -487,7 +487,7 @@ private Q_SLOTS:
             children.push_back(Start([&, i] { return PlayAndSave(Ini(), 100 + i, QStringLiteral("K%1").arg(i)); }));
         for (const Child& child : children) {
             const ChildEnd end = Finish(child);
-            QCOMPARE(end.Status, 0);
+            QVERIFY2(end.Status == 0, end.Stderr.constData());
             QVERIFY2(end.Stderr.count("keine Sperren") == 1, end.Stderr.constData());
         }
         QCOMPARE(TableRows(Ini()), (QStringList{"Anna:900", "K7:107", "K6:106", "K5:105", "K4:104", "K3:103",
