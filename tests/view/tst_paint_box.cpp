@@ -74,6 +74,9 @@ private Q_SLOTS:
         QTest::newRow("even places, whole frame") << QPoint(4, 6) << QPoint(10, 8) << QRect(0, 0, 120, 120);
         QTest::newRow("odd places, whole frame") << QPoint(5, 7) << QPoint(3, 9) << QRect(0, 0, 120, 120);
         QTest::newRow("odd places, a part") << QPoint(5, 7) << QPoint(3, 9) << QRect(13, 27, 41, 9);
+        // At 1.5 a frame at an odd logical place starts between two screen pixels.
+        QTest::newRow("odd sum of places, whole frame") << QPoint(5, 7) << QPoint(4, 8) << QRect(0, 0, 120, 120);
+        QTest::newRow("odd sum of places, a part") << QPoint(6, 8) << QPoint(3, 3) << QRect(13, 27, 41, 9);
         QTest::newRow("a part at the frame's edge") << QPoint(1, 2) << QPoint(7, 0) << QRect(100, 90, 20, 30);
     }
 

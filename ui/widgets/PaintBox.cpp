@@ -14,16 +14,16 @@ namespace zanto {
 
 namespace {
 
-// The first screen pixel whose centre lies at or beyond the edge at v, as Qt's raster
-// engine places an image or a fill that starts there.
-int FirstPixel(qreal v)
+// The screen pixel where Qt's raster engine puts the first pixel of an image drawn at v:
+// v rounded, halves up, so at ratio 1.5 an image at 13.5 starts on pixel 14.
+int ImagePixel(qreal v)
 {
-    return static_cast<int>(std::ceil(v - 0.5));
+    return static_cast<int>(std::floor(v + 0.5));
 }
 
 // The parts of the region, in the frame, copied row by row straight into the image the
-// painter paints on, unscaled at screen pixels where the frame matches the device's whole
-// pixel ratio. That is what drawImage would put there, without its scaling loop at ratio 2
+// painter paints on, unscaled at screen pixels where the frame matches the device's pixel
+// ratio. That is what drawImage would put there, without its scaling loop at ratios 1.5 and 2
 // and without its threaded blending under a clip of several rectangles. False where the
 // device is no image of a format the frame's pixels can go into as they are.
 bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, const QRegion& region)
@@ -35,24 +35,22 @@ bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, cons
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = frame.devicePixelRatio();
     const QImage::Format format = target.format();
-    // At a ratio such as 1.5 the region's edges fall between screen pixels, and which of those
-    // Qt flushes is its own rounding: a run at that ratio showed stale rows, so Qt paints there.
     if (frame.format() != QImage::Format_RGB32 || toDevice.type() > QTransform::TxScale
-        || ratio != std::floor(ratio) || toDevice.m11() != ratio || toDevice.m22() != ratio
+        || toDevice.m11() != ratio || toDevice.m22() != ratio
         || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
             && format != QImage::Format_ARGB32_Premultiplied))
         return false;
     const QPointF at = toDevice.map(QPointF(topLeft));
-    const QPoint origin(FirstPixel(at.x()), FirstPixel(at.y()));
+    const QPoint origin(ImagePixel(at.x()), ImagePixel(at.y()));
     const QRect placed = QRect(origin, frame.size()) & target.rect();
     // The painter holds the image detached, so its pixels are the ones that go to the screen.
     auto* bits = const_cast<uchar*>(target.constBits());
     const auto line = static_cast<std::size_t>(target.bytesPerLine());
     for (const QRect& part : region) {
+        // At a ratio such as 1.5 a part's edges fall between screen pixels, and Qt flushes
+        // the pixels it touches: every one of them is copied, which the whole picture allows.
         const QRectF mapped = toDevice.mapRect(QRectF(part));
-        const QRect pixels = QRect(QPoint(FirstPixel(mapped.left()), FirstPixel(mapped.top())),
-                                   QPoint(FirstPixel(mapped.right()) - 1, FirstPixel(mapped.bottom()) - 1))
-                             & placed;
+        const QRect pixels = mapped.toAlignedRect() & placed;
         const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
         for (int y = pixels.top(); y <= pixels.bottom(); ++y)
             std::memcpy(bits + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(pixels.left()) * 4,
