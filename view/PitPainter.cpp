@@ -182,6 +182,21 @@ void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, i
     DrawNearFace(canvas, corners);
 }
 
+void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, const CubePixels& bottom,
+                      const CubePixels& left, const CubePixels& right)
+{
+    pieces.push_back(Polygon(top, {4, 5, 6, 7}));
+    pieces.push_back(Polygon(bottom, {0, 1, 2, 3}));
+    pieces.push_back(Polygon(left, {0, 4, 7, 3}));
+    pieces.push_back(Polygon(right, {1, 2, 6, 5}));
+}
+
+void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads)
+{
+    FillWallPieces(bitmap, pieces, canvas.brush().color().rgb(), threads,
+                   [&canvas](const WallPiece& piece) { canvas.drawPolygon(piece.data(), static_cast<int>(piece.size())); });
+}
+
 void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
                     const CubePixels& right, WallPaint paint)
 {

@@ -2,11 +2,13 @@
 
 #include "GameState.h"
 #include "Projection.h"
+#include "WallFill.h"
 
 #include <QPoint>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QColor;
 class QImage;
@@ -87,6 +89,12 @@ enum class WallPaint { Filler, Polygons };
 // given.
 void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
                     const CubePixels& right, WallPaint paint = WallPaint::Filler);
+// The same four pieces, in the order they are drawn, for the filler to take all at once.
+void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, const CubePixels& bottom,
+                      const CubePixels& left, const CubePixels& right);
+// Pieces so gathered, in their order, with the canvas's pen and brush on the image it paints
+// on: the filler's on that many threads, Qt's polygons where the filler does not hold.
+void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads);
 void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint);
 // The floor cell (x, y): the far face of the bottom layer's cube.
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);

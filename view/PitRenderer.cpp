@@ -5,11 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <thread>
 #include <vector>
 
 namespace zanto {
 
 namespace {
+
+// Threads for the walls of a resize: one per 512 rows of the picture, up to four, as far as
+// the machine has cores; below that a thread costs more than it saves.
+int WallThreads(int rows)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(rows / 512, std::min(cores, 4)), 1, 4);
+}
 
 bool SameShape(const QImage& a, const QImage& b)
 {
@@ -168,10 +177,13 @@ void PitRenderer::RebuildWalls()
         canvas.setPen(OutlinePen());
         canvas.setBrush(WallColor());
         const int32_t n = state_.FieldCount;
+        std::vector<WallPiece> pieces;
+        pieces.reserve(static_cast<std::size_t>(state_.Deep + 1) * static_cast<std::size_t>(n) * 4);
         for (int32_t i = 0; i <= state_.Deep; ++i)
             for (int32_t j = 0; j < n; ++j)
-                DrawWallPieces(canvas, table_.Cube(j, 0, i), table_.Cube(j, n - 1, i), table_.Cube(0, j, i),
-                               table_.Cube(n - 1, j, i));
+                AppendWallPieces(pieces, table_.Cube(j, 0, i), table_.Cube(j, n - 1, i), table_.Cube(0, j, i),
+                                 table_.Cube(n - 1, j, i));
+        DrawWallPieces(canvas, wallsBitmap_, pieces, WallThreads(wallsBitmap_.height()));
         canvas.setBrush(BackgroundColor());
         const QRgb white = BackgroundColor().rgb();
         const int32_t floor = state_.Deep + 1;

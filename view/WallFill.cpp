@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace zanto {
 
@@ -103,44 +107,122 @@ bool Fits(const std::array<Point, 4>& corners, qreal ratio)
     return true;
 }
 
+// A piece's corners on the screen, checked to fit the filler.
+struct PreparedPiece {
+    std::array<Point, 4> Corners;
+    std::array<Point, 4> Filled; // at ratio 1 Qt fills the polygon at its coordinates, unshifted
+    qreal Half = 0;
+    int First = 0; // the rows the piece may touch
+    int Last = -1;
+};
+
+std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
+{
+    PreparedPiece prepared;
+    const qreal shift = ratio == 1.0 ? -0.5 : 0.0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        prepared.Corners.at(i) = OnScreen(piece.at(i), ratio);
+        prepared.Filled.at(i) = {prepared.Corners.at(i).X + shift, prepared.Corners.at(i).Y + shift};
+    }
+    if (!Fits(prepared.Corners, ratio))
+        return std::nullopt;
+    prepared.Half = ratio / 2;
+    qreal top = prepared.Corners[0].Y;
+    qreal bottom = top;
+    for (const Point& corner : prepared.Corners) {
+        top = std::min(top, corner.Y);
+        bottom = std::max(bottom, corner.Y);
+    }
+    prepared.First = static_cast<int>(std::floor(top - prepared.Half));
+    prepared.Last = static_cast<int>(std::ceil(bottom + prepared.Half));
+    return prepared;
+}
+
+// The bitmap's pixels, taken once, so that threads filling rows of their own touch no QImage.
+struct Rows {
+    uchar* Bits = nullptr;
+    std::size_t Line = 0;
+    int Width = 0;
+
+    static Rows Of(QImage& bitmap)
+    {
+        return {bitmap.bits(), static_cast<std::size_t>(bitmap.bytesPerLine()), bitmap.width()};
+    }
+};
+
+// The piece's fill and outline on the rows first to last, no others.
+void FillRows(const Rows& rows, const PreparedPiece& piece, QRgb inside, int first, int last)
+{
+    inside |= 0xff000000;
+    const int from = std::max(first, piece.First);
+    const int to = std::min(last, piece.Last);
+    for (int y = std::max(0, from); y <= to; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(rows.Bits + static_cast<std::size_t>(y) * rows.Line);
+        const qreal centre = y + 0.5;
+        qreal left = 0;
+        qreal right = 0;
+        if (FillRow(piece.Filled, centre, left, right))
+            Span(row, rows.Width, left, right, inside);
+        for (std::size_t i = 0; i < piece.Corners.size(); ++i)
+            StrokeRow(row, rows.Width, centre, piece.Corners.at(i), piece.Corners.at((i + 1) % piece.Corners.size()),
+                      piece.Half);
+    }
+}
+
 } // namespace
 
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
 {
-    const qreal ratio = bitmap.devicePixelRatio();
-    std::array<Point, 4> corners;
-    std::array<Point, 4> filled; // at ratio 1 Qt fills the polygon at its coordinates, unshifted
-    const qreal shift = ratio == 1.0 ? -0.5 : 0.0;
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-        corners.at(i) = OnScreen(piece.at(i), ratio);
-        filled.at(i) = {corners.at(i).X + shift, corners.at(i).Y + shift};
-    }
-    if (!Fits(corners, ratio))
+    const std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
+    if (!prepared)
         return false;
-    const qreal half = ratio / 2;
-    qreal top = corners[0].Y;
-    qreal bottom = top;
-    for (const Point& corner : corners) {
-        top = std::min(top, corner.Y);
-        bottom = std::max(bottom, corner.Y);
-    }
-    inside |= 0xff000000;
-    uchar* bits = bitmap.bits();
-    const auto line = static_cast<std::size_t>(bitmap.bytesPerLine());
-    const int width = bitmap.width();
-    const int first = std::max(0, static_cast<int>(std::floor(top - half)));
-    const int last = std::min(bitmap.height() - 1, static_cast<int>(std::ceil(bottom + half)));
-    for (int y = first; y <= last; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * line);
-        const qreal centre = y + 0.5;
-        qreal from = 0;
-        qreal to = 0;
-        if (FillRow(filled, centre, from, to))
-            Span(row, width, from, to, inside);
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            StrokeRow(row, width, centre, corners.at(i), corners.at((i + 1) % corners.size()), half);
-    }
+    FillRows(Rows::Of(bitmap), *prepared, inside, 0, bitmap.height() - 1);
     return true;
+}
+
+void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb inside, int threads,
+                    const std::function<void(const WallPiece&)>& byQt)
+{
+    const Rows rows = Rows::Of(bitmap);
+    const int height = bitmap.height();
+    const int bands = std::clamp(threads, 1, std::max(1, height));
+    std::vector<PreparedPiece> run;
+    // Each band of rows sees every piece of the run in the same order, so each pixel ends as
+    // it would one piece after the other; no two threads write the same row.
+    const auto fillBand = [&](int band, int count) {
+        const int first = height * band / count;
+        const int last = height * (band + 1) / count - 1;
+        for (const PreparedPiece& piece : run)
+            FillRows(rows, piece, inside, first, last);
+    };
+    const auto fillRun = [&] {
+        // A short run between two of Qt's pieces costs more in threads than it saves.
+        const int count = run.size() < 64 ? 1 : bands;
+        std::vector<std::thread> helpers;
+        helpers.reserve(static_cast<std::size_t>(count - 1));
+        try {
+            for (int band = 1; band < count; ++band)
+                helpers.emplace_back(fillBand, band, count);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one fills what is left.
+            for (int band = static_cast<int>(helpers.size()) + 1; band < count; ++band)
+                fillBand(band, count);
+        }
+        fillBand(0, count);
+        for (std::thread& helper : helpers)
+            helper.join();
+        run.clear();
+    };
+    for (const WallPiece& piece : pieces) {
+        std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
+        if (prepared) {
+            run.push_back(*prepared);
+            continue;
+        }
+        fillRun();
+        byQt(piece);
+    }
+    fillRun();
 }
 
 bool OnSlantedEdge(const WallPiece& piece, qreal ratio, int x, int y)

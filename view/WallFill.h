@@ -4,6 +4,8 @@
 #include <QPoint>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace zanto {
 
@@ -18,6 +20,13 @@ using WallPiece = std::array<QPoint, 4>;
 // at other ratios, for a corner between two edges along the axes (whose joins Qt leaves
 // ragged), or for an edge of no length. What reaches beyond the bitmap is cut off, as Qt cuts it.
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
+
+// The pieces in their order, as FillWallPiece fills them one after the other: each run of
+// them that the filler takes with the bitmap's rows shared out among as many threads, since a
+// resize of a large pit is to show within one frame of a 60 Hz screen and one thread takes a
+// third of that for the walls alone; the pieces it leaves to Qt given to byQt in between.
+void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb inside, int threads,
+                    const std::function<void(const WallPiece&)>& byQt);
 
 // Whether the screen pixel at column x, row y lies within reach of a slanted edge of the
 // piece, where FillWallPiece and Qt may differ.

@@ -2,6 +2,7 @@
 #include "PitPainter.h"
 #include "WallFill.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace zanto;
@@ -49,6 +50,41 @@ private Q_SLOTS:
         QCOMPARE(UnexplainedDifference(filled, byQt, pieces, differing), QString());
         // Few pixels differ at all: a filler that painted its pieces elsewhere would show.
         QVERIFY2(differing * 20 < filled.width() * filled.height(), qPrintable(QString::number(differing)));
+    }
+
+    void threadsPaintWhatOneThreadPaints_data() { Sizes(); }
+
+    // The walls with the pieces shared out in bands of rows among threads, Qt's pieces in
+    // between, against the pieces painted one after the other on one thread: the same picture
+    // to the pixel, however many bands, also more bands than rows.
+    void threadsPaintWhatOneThreadPaints()
+    {
+        QFETCH(int, fieldCount);
+        QFETCH(int, deep);
+        QFETCH(int, side);
+        QFETCH(qreal, ratio);
+        PitFixture pit(fieldCount, deep, side, side);
+        const PitShape shape = PitShape::Of(pit.state);
+        const std::vector<WallPiece> pieces = WallPieces(shape);
+        const auto walls = [&](int threads) {
+            QImage bitmap = NewBitmap(side, ratio);
+            bitmap.fill(BackgroundColor());
+            QPainter canvas(&bitmap);
+            PrepareCanvas(canvas);
+            canvas.setPen(OutlinePen());
+            canvas.setBrush(WallColor());
+            if (threads == 0)
+                for (int32_t i = 0; i <= deep; ++i)
+                    for (int32_t j = 0; j < fieldCount; ++j)
+                        DrawWallPieces(canvas, shape, i, j, WallPaint::Filler);
+            else
+                DrawWallPieces(canvas, bitmap, pieces, threads);
+            canvas.end();
+            return bitmap;
+        };
+        const QImage oneByOne = walls(0);
+        for (const int threads : {1, 2, 3, 4, 7, oneByOne.height() + 3})
+            QVERIFY2(walls(threads) == oneByOne, qPrintable(QStringLiteral("%1 threads").arg(threads)));
     }
 
     void fillerPaintsAtTheMeasuredRatios_data()
