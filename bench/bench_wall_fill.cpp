@@ -1,6 +1,6 @@
 // The walls of a resize painted by the game's span filler beside the same walls painted by
-// Qt's polygons, floor included, at several sizes, pixel ratios and boards; each pair runs
-// run with the same arguments. Run by hand: build-release/bench/bench_wall_fill
+// Qt's polygons, floor included, at several sizes, pixel ratios and boards, the filler also
+// on four threads; each run with the same arguments. Run by hand: build-release/bench/bench_wall_fill
 
 #include "PitPainter.h"
 #include "Projection.h"
@@ -14,7 +14,7 @@ namespace {
 using namespace zanto;
 
 // args: the square's side in screen pixels, the ratio in hundredths, the board.
-void Walls(benchmark::State& run, WallPaint paint)
+void Walls(benchmark::State& run, WallPaint paint, int threads)
 {
     const qreal ratio = static_cast<qreal>(run.range(1)) / 100;
     GameState state;
@@ -28,7 +28,7 @@ void Walls(benchmark::State& run, WallPaint paint)
     state.BoardRect = layout.BoardRect;
     const PitShape shape = PitShape::Of(state);
     for (auto _ : run) {
-        QImage walls = PlainWalls(shape, ratio, paint);
+        QImage walls = PlainWalls(shape, ratio, paint, threads);
         benchmark::DoNotOptimize(walls.constBits());
     }
     run.SetLabel(std::to_string(qRound(shape.Lens.BoardSize * ratio)) + " px");
@@ -45,7 +45,8 @@ void Sizes(benchmark::internal::Benchmark* bench)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Walls, Filler, WallPaint::Filler)->Apply(Sizes);
-BENCHMARK_CAPTURE(Walls, QtPolygons, WallPaint::Polygons)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, Filler, WallPaint::Filler, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, FillerOnFourThreads, WallPaint::Filler, 4)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, QtPolygons, WallPaint::Polygons, 1)->Apply(Sizes);
 
 BENCHMARK_MAIN();

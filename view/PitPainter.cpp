@@ -191,10 +191,12 @@ void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, con
     pieces.push_back(Polygon(right, {1, 2, 6, 5}));
 }
 
-void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads)
+void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
+                    std::optional<QRgb> clear)
 {
-    FillWallPieces(bitmap, pieces, canvas.brush().color().rgb(), threads,
-                   [&canvas](const WallPiece& piece) { canvas.drawPolygon(piece.data(), static_cast<int>(piece.size())); });
+    FillWallPieces(
+        bitmap, pieces, canvas.brush().color().rgb(), threads,
+        [&canvas](const WallPiece& piece) { canvas.drawPolygon(piece.data(), static_cast<int>(piece.size())); }, clear);
 }
 
 void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
@@ -220,13 +222,23 @@ void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixe
     bottomRight = ToPixel(corners[2]);
 }
 
-void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint)
+void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint, int threads)
 {
     const int32_t n = shape.FieldCount;
     canvas.setBrush(WallColor());
-    for (int32_t i = 0; i <= shape.Deep; ++i)
-        for (int32_t j = 0; j < n; ++j)
-            DrawWallPieces(canvas, shape, i, j, paint);
+    QPaintDevice* device = canvas.device();
+    if (threads > 1 && paint == WallPaint::Filler && device != nullptr && device->devType() == QInternal::Image) {
+        std::vector<WallPiece> pieces;
+        for (int32_t i = 0; i <= shape.Deep; ++i)
+            for (int32_t j = 0; j < n; ++j)
+                AppendWallPieces(pieces, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i),
+                                 ProjectCube(shape, 0, j, i), ProjectCube(shape, n - 1, j, i));
+        DrawWallPieces(canvas, *static_cast<QImage*>(device), pieces, threads);
+    } else {
+        for (int32_t i = 0; i <= shape.Deep; ++i)
+            for (int32_t j = 0; j < n; ++j)
+                DrawWallPieces(canvas, shape, i, j, paint);
+    }
 
     // The floor is the far face of the bottom layer, drawn over the walls' lower edges.
     canvas.setBrush(BackgroundColor());
@@ -257,7 +269,7 @@ void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit)
     }
 }
 
-QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint)
+QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint, int threads)
 {
     QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
@@ -269,7 +281,7 @@ QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint)
     PrepareCanvas(canvas);
     canvas.setBrush(BackgroundColor());
     canvas.setPen(OutlinePen());
-    DrawWalls(canvas, shape, paint);
+    DrawWalls(canvas, shape, paint, threads);
     return walls;
 }
 

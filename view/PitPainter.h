@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QColor;
@@ -93,18 +94,21 @@ void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& b
 void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, const CubePixels& bottom,
                       const CubePixels& left, const CubePixels& right);
 // Pieces so gathered, in their order, with the canvas's pen and brush on the image it paints
-// on: the filler's on that many threads, Qt's polygons where the filler does not hold.
-void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads);
+// on: the filler's on that many threads, Qt's polygons where the filler does not hold; the
+// image cleared first with the colour, if one is given.
+void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
+                    std::optional<QRgb> clear = std::nullopt);
 void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint);
 // The floor cell (x, y): the far face of the bottom layer's cube.
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);
 
-void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint = WallPaint::Filler);
+// With more than one thread, the filler's pieces are shared out among them.
+void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint = WallPaint::Filler, int threads = 1);
 void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);
 void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit);
 
 // The three pictures painted plainly, each over the one before.
-QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint = WallPaint::Filler);
+QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint = WallPaint::Filler, int threads = 1);
 void PaintPlainStack(QImage& bitmap, const PitShape& shape, const PitGrid& pit);
 void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& cells, int32_t layer);
 QImage PlainFrame(const GameState& state, qreal ratio, WallPaint paint = WallPaint::Filler);

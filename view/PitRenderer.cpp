@@ -170,8 +170,6 @@ void PitRenderer::RebuildWalls()
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(shape);
-        // Filled whole before any offset, so no strip of the bitmap is left undefined.
-        wallsBitmap_.fill(BackgroundColor());
         QPainter canvas(&wallsBitmap_);
         PrepareCanvas(canvas);
         canvas.setPen(OutlinePen());
@@ -183,7 +181,8 @@ void PitRenderer::RebuildWalls()
             for (int32_t j = 0; j < n; ++j)
                 AppendWallPieces(pieces, table_.Cube(j, 0, i), table_.Cube(j, n - 1, i), table_.Cube(0, j, i),
                                  table_.Cube(n - 1, j, i));
-        DrawWallPieces(canvas, wallsBitmap_, pieces, WallThreads(wallsBitmap_.height()));
+        // Cleared whole before any piece, so no strip of the bitmap is left undefined.
+        DrawWallPieces(canvas, wallsBitmap_, pieces, WallThreads(wallsBitmap_.height()), BackgroundColor().rgb());
         canvas.setBrush(BackgroundColor());
         const QRgb white = BackgroundColor().rgb();
         const int32_t floor = state_.Deep + 1;

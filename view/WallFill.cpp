@@ -181,7 +181,7 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
 }
 
 void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb inside, int threads,
-                    const std::function<void(const WallPiece&)>& byQt)
+                    const std::function<void(const WallPiece&)>& byQt, std::optional<QRgb> clear)
 {
     const Rows rows = Rows::Of(bitmap);
     const int height = bitmap.height();
@@ -192,12 +192,17 @@ void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb i
     const auto fillBand = [&](int band, int count) {
         const int first = height * band / count;
         const int last = height * (band + 1) / count - 1;
+        if (clear)
+            for (int y = first; y <= last; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(rows.Bits + static_cast<std::size_t>(y) * rows.Line);
+                std::fill(row, row + rows.Width, *clear);
+            }
         for (const PreparedPiece& piece : run)
             FillRows(rows, piece, inside, first, last);
     };
     const auto fillRun = [&] {
         // A short run between two of Qt's pieces costs more in threads than it saves.
-        const int count = run.size() < 64 ? 1 : bands;
+        const int count = run.size() < 64 && !clear ? 1 : bands;
         std::vector<std::thread> helpers;
         helpers.reserve(static_cast<std::size_t>(count - 1));
         try {
@@ -212,6 +217,7 @@ void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb i
         for (std::thread& helper : helpers)
             helper.join();
         run.clear();
+        clear.reset();
     };
     for (const WallPiece& piece : pieces) {
         std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());

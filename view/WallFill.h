@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zanto {
@@ -25,8 +26,9 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
 // them that the filler takes with the bitmap's rows shared out among as many threads, since a
 // resize of a large pit is to show within one frame of a 60 Hz screen and one thread takes a
 // third of that for the walls alone; the pieces it leaves to Qt given to byQt in between.
+// With a colour to clear with, every row is first filled with it, on the same threads.
 void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb inside, int threads,
-                    const std::function<void(const WallPiece&)>& byQt);
+                    const std::function<void(const WallPiece&)>& byQt, std::optional<QRgb> clear = std::nullopt);
 
 // Whether the screen pixel at column x, row y lies within reach of a slanted edge of the
 // piece, where FillWallPiece and Qt may differ.

@@ -85,6 +85,19 @@ private Q_SLOTS:
         const QImage oneByOne = walls(0);
         for (const int threads : {1, 2, 3, 4, 7, oneByOne.height() + 3})
             QVERIFY2(walls(threads) == oneByOne, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+        // Cleared on the threads over whatever was there.
+        QImage cleared = NewBitmap(side, ratio);
+        cleared.fill(Qt::darkRed);
+        {
+            QPainter canvas(&cleared);
+            PrepareCanvas(canvas);
+            canvas.setPen(OutlinePen());
+            canvas.setBrush(WallColor());
+            DrawWallPieces(canvas, cleared, pieces, 3, BackgroundColor().rgb());
+        }
+        QVERIFY(cleared == oneByOne);
+        // The floor over them, as the plain walls paint it.
+        QVERIFY(PlainWalls(shape, ratio, WallPaint::Filler, 3) == PlainWalls(shape, ratio));
     }
 
     void fillerPaintsAtTheMeasuredRatios_data()
