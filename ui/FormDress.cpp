@@ -69,24 +69,27 @@ void DressForm(Ui::TForm2& form, QWidget& window)
     window.setFocusProxy(form.PaintBox1);
     form.PaintBox1->setToolTip(QStringLiteral("Grube: Klick schiebt den Klotz, Doppelklick lässt ihn fallen, "
                                               "rechte und mittlere Maustaste drehen ihn"));
-    // Qt shows a screen reader each panel as a nameless frame and the values apart from their
-    // captions; a value out of view (LbSpeed always is) is not read at all.
-    const std::array<std::pair<QFrame*, QString>, 9> groups{{
+    // Qt shows a screen reader each panel as a nameless frame, the parts in the order they were
+    // made and each caption apart from its value; a value out of view (LbSpeed always is) is
+    // not read at all.
+    ReadInScreenOrder(&window);
+    ReadInScreenOrder(form.ClientArea);
+    const std::array<std::pair<QFrame*, QString>, 6> groups{{
         {form.Panel1, QStringLiteral("Steuerung")},
         {form.Panel3, QStringLiteral("Bewegen")},
         {form.Panel5, QStringLiteral("Drehen und Fallen lassen")},
-        {form.Panel4, QStringLiteral("Punkte")},
-        {form.Panel8, QStringLiteral("Zeit")},
-        {form.Panel7, QStringLiteral("Level")},
         {form.Panel2, QStringLiteral("Spielfläche")},
         {form.ScorePanel, QStringLiteral("Bestenliste")},
         {form.Panel6, QStringLiteral("Befehle zur Liste")},
     }};
     for (const auto& [panel, name] : groups)
         ExposeAsGroup(panel, name);
-    ExposeAsCaption(form.Label1, form.LbScore);
-    ExposeAsCaption(form.Label2, form.LbTime);
-    ExposeAsCaption(form.Label3, form.LbLevel);
+    // One item each, "Punkte 0": Orca reads a label's name in flat review and its relations
+    // only when speaking it, so a caption tied to its value by a relation is read twice, or
+    // its value alone.
+    ExposeAsCaption(form.Panel4, form.Label1, form.LbScore);
+    ExposeAsCaption(form.Panel8, form.Label2, form.LbTime);
+    ExposeAsCaption(form.Panel7, form.Label3, form.LbLevel);
     ExposeAsText(form.LbSpeed);
     form.ScoreGrid->setAccessibleName(QStringLiteral("Liste der Besten"));
     form.ScoreGrid->setToolTip(QStringLiteral("Liste der Besten: Platz, Punkte, Name, Zeit und Level"));

@@ -1,6 +1,7 @@
 #include "PitAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPointer>
 
 #include <array>
@@ -10,6 +11,59 @@ namespace zanto {
 namespace {
 
 QPointer<QWidget> servedPit;
+
+// A shown widget stacked above the pit holds all of it: the list, while it is open.
+bool Covered(const QWidget& pit)
+{
+    const QWidget* holder = pit.parentWidget();
+    if (holder == nullptr)
+        return false;
+    const QObjectList& siblings = holder->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(&pit)) + 1; i < siblings.size(); ++i) {
+        const auto* other = qobject_cast<const QWidget*>(siblings.at(i));
+        if (other != nullptr && !other->isWindow() && other->isVisible() && other->geometry().contains(pit.geometry()))
+            return true;
+    }
+    return false;
+}
+
+// Qt tells a screen reader when the pit itself shows or hides, not when something covers it:
+// the pit's siblings are watched for that.
+class CoverWatch final : public QObject {
+public:
+    explicit CoverWatch(QWidget& pit)
+        : QObject(&pit)
+        , pit_(pit)
+        , covered_(Covered(pit))
+    {
+        if (QWidget* holder = pit.parentWidget())
+            for (QObject* sibling : holder->children())
+                if (sibling != &pit && sibling->isWidgetType())
+                    sibling->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            Recheck();
+        return false;
+    }
+
+private:
+    void Recheck()
+    {
+        const bool covered = Covered(pit_);
+        if (covered == covered_)
+            return;
+        covered_ = covered;
+        QAccessibleEvent event(&pit_, covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QWidget& pit_;
+    bool covered_;
+};
 
 // One told text inside the pit; it lies where the pit lies, and no role name is read.
 class PitNewsItem final : public QAccessibleInterface {
@@ -34,7 +88,10 @@ public:
         QAccessible::State state;
         state.focusable = true;
         state.focused = current_ && widget_ && widget_->hasFocus();
-        state.invisible = !widget_ || !widget_->isVisible();
+        // Out of sight with the pit.
+        const QAccessible::State pit = widget_ ? pit_.state() : QAccessible::State();
+        state.invisible = !widget_ || pit.invisible;
+        state.offscreen = pit.offscreen;
         return state;
     }
 
@@ -61,6 +118,14 @@ public:
     }
 
     int childCount() const override { return static_cast<int>(items_.size()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Covered(*widget()))
+            s.offscreen = true;
+        return s;
+    }
 
     QAccessibleInterface* child(int index) const override
     {
@@ -108,6 +173,8 @@ void ServePitAccessible(QWidget& pit)
         return true;
     }();
     (void)installed;
+    if (servedPit != &pit)
+        new CoverWatch(pit);
     servedPit = &pit;
 }
 

@@ -11,7 +11,9 @@ namespace zanto {
 // at once. So each piece of news goes into the item that does not hold the focus, and the
 // focus moves onto it: every news is spoken once, and only what is told moves the focus.
 
-// Gives the pit this accessible form; the first call installs it for Qt.
+// Gives the pit this accessible form; the first call installs it for Qt. While a shown widget
+// stacked above it covers the whole pit, as the open list does, neither the pit nor its items
+// are showing.
 void ServePitAccessible(QWidget& pit);
 
 // Puts the text into the pit's other item and, while the pit has the keyboard focus, moves

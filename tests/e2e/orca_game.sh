@@ -147,10 +147,30 @@ transcript+=("== name prompt, from the last drop on")
 while IFS= read -r line; do transcript+=("   $line"); done < <(said "$drop_from")
 type_name() { xdotool type --delay 30 Erika; }
 step "name typed" "." type_name
+entry_from=$(size)
 step "Enter, entry" "Erika" key Return
+# The open list lies over the pit: Orca is told that the pit went out of sight.
+tail -c +$(( entry_from + 1 )) "$log" | tr -d '\r' |
+  grep -Eq "object:state-changed:showing for \[filler \| Grube.*\(0, 0, " ||
+  { [ "$mode" = check ] && wrong+=("entry: the pit covered by the list, Orca not told"); }
 # The new row's score, as the prompt told it.
 score=$(said "$drop_from" | sed -n 's/^Spiel aus, \([0-9]*\) Punkte.*$/\1/p' | head -n1)
 printf '%s\n' "$last_said" | grep -Eq "^${score:-none}, neu\.$" || { [ "$mode" = check ] && wrong+=("the new row not told as new"); }
+# Flat review's say all reads the window line by line, logged without a voice: each caption
+# once and with its value, and nothing of the pit under the list.
+read_out() { tail -c +$(( $1 + 1 )) "$log" | tr -d '\r' | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'None$/\1/p"; }
+review_from=$(size)
+key KP_Add KP_Add
+for _ in $(seq 1 600); do read_out "$review_from" | grep -q "^Level" && break; sleep 0.1; done
+wait_quiet
+transcript+=("== KP_Add twice, flat review's say all")
+while IFS= read -r line; do transcript+=("   $line"); done < <(read_out "$review_from")
+reviewed=$(read_out "$review_from" | tr '\n' '|')
+if [ "$mode" = check ]; then
+  printf '%s' "$reviewed" | grep -Eq "(^|\|)Fallen lassen\|Punkte [0-9]+\|Zeit [0-9:]+\|Level [0-9]+\|" ||
+    wrong+=("flat review: the captions not read once with their values: $reviewed")
+  printf '%s' "$reviewed" | grep -Eq "Grube|Gelandet" && wrong+=("flat review: the pit read under the list: $reviewed")
+fi
 ORCA_TRANSCRIPT=${ORCA_TRANSCRIPT:-/dev/stdout}
 printf '%s\n' "${transcript[@]}" >"$ORCA_TRANSCRIPT"
 

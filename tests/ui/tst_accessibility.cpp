@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 using zanto::DrawGrid;
@@ -182,6 +184,15 @@ private Q_SLOTS:
         QCOMPARE(prompt.windowTitle(), QStringLiteral(" ")); // the title bar stays empty
     }
 
+    // The prompt's input line is tied to its "Name" the way Qt ties a label to its buddy.
+    void promptInputIsLabelledByItsCaption()
+    {
+        zanto::NamePromptDialog prompt;
+        const auto qtsOwn = Accessible(prompt.Edit())->relations(QAccessible::Label);
+        QCOMPARE(qtsOwn.size(), 1);
+        QCOMPARE(qtsOwn[0].first->text(QAccessible::Name), QStringLiteral("Name"));
+    }
+
     void valuesAreTiedToTheirCaptions_data()
     {
         QTest::addColumn<QString>("caption");
@@ -192,88 +203,93 @@ private Q_SLOTS:
         QTest::newRow("level") << "Label3" << "LbLevel" << "Level";
     }
 
-    // Tied the way Qt ties the prompt's "Name" to its input line: the value is labelled by its
-    // caption, the caption labels its value.
+    // Read as one item, "Punkte 12", in the control panel: Orca's flat review reads names
+    // only, and Orca speaks a value's caption with it as well, so neither the caption nor a
+    // relation to it is left to be read a second time.
     void valuesAreTiedToTheirCaptions()
     {
         QFETCH(QString, caption);
         QFETCH(QString, value);
         QFETCH(QString, text);
-        zanto::NamePromptDialog prompt;
-        const auto qtsOwn = Accessible(prompt.Edit())->relations(QAccessible::Label);
-        QCOMPARE(qtsOwn.size(), 1);
-        QCOMPARE(qtsOwn[0].first->text(QAccessible::Name), QStringLiteral("Name"));
-
         TForm2& form = Start();
         form.NeuesSpiel1Click(nullptr);
         form.SpeedButton6Click(nullptr); // a landing writes the time
-        QAccessibleInterface* captionFace = Accessible(Get(caption.toLatin1().constData()));
-        QAccessibleInterface* valueFace = Accessible(Get(value.toLatin1().constData()));
-        QCOMPARE(captionFace->text(QAccessible::Name), text);
-        QVERIFY(!valueFace->text(QAccessible::Name).isEmpty());
-        QCOMPARE(captionFace->role(), QAccessible::StaticText);
+        auto* captionLabel = Get<QLabel>(caption.toLatin1().constData());
+        auto* valueLabel = Get<QLabel>(value.toLatin1().constData());
+        QVERIFY(!valueLabel->text().isEmpty());
+        QAccessibleInterface* valueFace = Accessible(valueLabel);
+        QCOMPARE(valueFace->text(QAccessible::Name), text + QLatin1Char(' ') + valueLabel->text());
         QCOMPARE(valueFace->role(), QAccessible::StaticText);
+        QVERIFY(!valueFace->state().invisible);
+        QVERIFY(valueFace->relations().isEmpty());
+        // The item lies over both, so that the mouse finds it on the caption too.
+        for (const QLabel* label : {captionLabel, valueLabel})
+            QVERIFY(valueFace->rect().contains(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())));
 
-        const auto labelledBy = valueFace->relations(QAccessible::Label);
-        QCOMPARE(labelledBy.size(), 1);
-        QCOMPARE(labelledBy[0].first, captionFace);
-        QCOMPARE(labelledBy[0].second, QAccessible::Label);
-        const auto labels = captionFace->relations(QAccessible::Labelled);
-        QCOMPARE(labels.size(), 1);
-        QCOMPARE(labels[0].first, valueFace);
-        QCOMPARE(labels[0].second, QAccessible::Labelled);
-        QVERIFY(valueFace->relations(QAccessible::Labelled).isEmpty());
+        // The value is a part of the control panel itself; the caption is nobody's part.
+        QAccessibleInterface* panel = Accessible(Get("Panel1"));
+        QCOMPARE(valueFace->parent(), panel);
+        QCOMPARE(panel->child(panel->indexOfChild(valueFace)), valueFace);
+        QAccessibleInterface* captionFace = Accessible(captionLabel);
+        QVERIFY(captionFace->state().invisible);
+        QVERIFY(captionFace->relations().isEmpty());
+        for (int i = 0; i < panel->childCount(); ++i)
+            QVERIFY(panel->child(i) != captionFace);
     }
 
-    // Qt shows a plain panel as a nameless frame; every panel of the window is a named group.
+    // Qt shows a plain panel as a nameless frame; every panel in the tree is a named group,
+    // and the frames around a caption and its value are not in it.
     void panelsAreNamedGroups()
     {
         TForm2& form = Start();
         form.Punkteliste1Click(nullptr); // the list's panels as well
-        int panels = 0;
-        for (QFrame* frame : form.findChildren<QFrame*>()) {
-            if (frame->metaObject() != &QFrame::staticMetaObject)
-                continue; // labels, the grid: frames of their own kinds
-            ++panels;
-            QAccessibleInterface* face = Accessible(frame);
-            QVERIFY2(face->role() == QAccessible::Grouping, qPrintable(frame->objectName()));
-            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(frame->objectName()));
-        }
-        QCOMPARE(panels, 9);
-        QCOMPARE(Accessible(Get("Panel4"))->text(QAccessible::Name), QStringLiteral("Punkte"));
-        QCOMPARE(Accessible(Get("Panel4"))->indexOfChild(Accessible(Get("Label1"))), 0);
-
-        // No frame anywhere in the tree, the role Qt gives a plain panel.
+        QSet<QObject*> inTree;
         QList<QAccessibleInterface*> open{Accessible(&form)};
         while (!open.isEmpty()) {
             QAccessibleInterface* face = open.takeLast();
+            // No frame anywhere in the tree, the role Qt gives a plain panel.
             QVERIFY2(face->role() != QAccessible::Border, qPrintable(face->text(QAccessible::Name)));
+            inTree.insert(face->object());
             if (face->role() == QAccessible::Table)
                 continue; // cells only
             for (int i = 0; i < face->childCount(); ++i)
                 open.append(face->child(i));
         }
+        QStringList groups;
+        for (QFrame* frame : form.findChildren<QFrame*>()) {
+            if (frame->metaObject() != &QFrame::staticMetaObject)
+                continue; // labels, the grid: frames of their own kinds
+            if (!inTree.contains(frame)) {
+                QVERIFY2(Accessible(frame)->state().invisible, qPrintable(frame->objectName()));
+                continue;
+            }
+            groups.append(frame->objectName());
+            QAccessibleInterface* face = Accessible(frame);
+            QVERIFY2(face->role() == QAccessible::Grouping, qPrintable(frame->objectName()));
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(frame->objectName()));
+        }
+        groups.sort();
+        QCOMPARE(groups, QStringList({"Panel1", "Panel2", "Panel3", "Panel5", "Panel6", "ScorePanel"}));
     }
 
     void nothingOutOfViewIsRead_data()
     {
         QTest::addColumn<int>("side");
         QTest::addColumn<QSize>("client");
-        QTest::addColumn<QStringList>("read");   // labels read aloud
-        QTest::addColumn<QStringList>("unread"); // labels that hold a text and are not read
-        const QStringList all{"Label1", "LbScore", "Label2", "LbTime", "Label3", "LbLevel"};
-        QTest::newRow("left, design size") << 3 << QSize(540, 440) << all << QStringList{"LbSpeed"};
-        QTest::newRow("top, design size") << 1 << QSize(540, 440) << all << QStringList{"LbSpeed"};
-        QTest::newRow("right, design size") << 4 << QSize(540, 440) << all << QStringList{"LbSpeed"};
+        QTest::addColumn<QStringList>("read");        // values read with their captions
+        QTest::addColumn<QStringList>("captionOnly"); // values cut off, read as the caption alone
+        QTest::addColumn<QStringList>("unread");      // values that hold a text and are not read
+        const QStringList all{"LbScore", "LbTime", "LbLevel"};
+        QTest::newRow("left, design size") << 3 << QSize(540, 440) << all << QStringList{} << QStringList{"LbSpeed"};
+        QTest::newRow("top, design size") << 1 << QSize(540, 440) << all << QStringList{} << QStringList{"LbSpeed"};
+        QTest::newRow("right, design size") << 4 << QSize(540, 440) << all << QStringList{} << QStringList{"LbSpeed"};
         // 5 x 99 pixels of groups do not fit: the level group goes first, then the time's.
-        QTest::newRow("left, low window") << 3 << QSize(540, 345)
-                                          << QStringList{"Label1", "LbScore", "Label2", "LbTime"}
-                                          << QStringList{"LbSpeed", "Label3", "LbLevel"};
-        QTest::newRow("left, the time cut through") << 3 << QSize(540, 325)
-                                                    << QStringList{"Label1", "LbScore", "Label2"}
-                                                    << QStringList{"LbSpeed", "LbTime", "Label3", "LbLevel"};
-        QTest::newRow("bottom, narrow window") << 2 << QSize(290, 440) << QStringList{"Label1", "LbScore"}
-                                               << QStringList{"LbSpeed", "Label2", "LbTime", "Label3", "LbLevel"};
+        QTest::newRow("left, low window") << 3 << QSize(540, 345) << QStringList{"LbScore", "LbTime"} << QStringList{}
+                                          << QStringList{"LbSpeed", "LbLevel"};
+        QTest::newRow("left, the time cut through") << 3 << QSize(540, 325) << QStringList{"LbScore"}
+                                                    << QStringList{"LbTime"} << QStringList{"LbSpeed", "LbLevel"};
+        QTest::newRow("bottom, narrow window") << 2 << QSize(290, 440) << QStringList{"LbScore"} << QStringList{}
+                                               << QStringList{"LbSpeed", "LbTime", "LbLevel"};
     }
 
     void nothingOutOfViewIsRead()
@@ -281,6 +297,7 @@ private Q_SLOTS:
         QFETCH(int, side);
         QFETCH(QSize, client);
         QFETCH(QStringList, read);
+        QFETCH(QStringList, captionOnly);
         QFETCH(QStringList, unread);
         WriteIni({QStringLiteral("P1Align=%1").arg(side)});
         TForm2& form = Start();
@@ -289,18 +306,20 @@ private Q_SLOTS:
         form.resize(form.size() + client - Get("ClientArea")->size());
         QTRY_COMPARE(Get("ClientArea")->size(), client);
 
-        for (const QString& name : read) {
-            QWidget* label = Get(name.toLatin1().constData());
-            QAccessibleInterface* face = Accessible(label);
+        const QMap<QString, QString> captions{{"LbScore", "Punkte"}, {"LbTime", "Zeit"}, {"LbLevel", "Level"}};
+        auto text = [&](const QString& name) { return Get<QLabel>(name.toLatin1().constData())->text(); };
+        for (const QString& name : read + captionOnly) {
+            QAccessibleInterface* face = Accessible(Get(name.toLatin1().constData()));
             QVERIFY2(!face->state().invisible, qPrintable(name));
-            QCOMPARE(face->text(QAccessible::Name), static_cast<QLabel*>(label)->text());
-            QVERIFY(!face->text(QAccessible::Name).isEmpty());
+            QVERIFY(!text(name).isEmpty());
+            const QString expected = read.contains(name) ? captions[name] + QLatin1Char(' ') + text(name) : captions[name];
+            QCOMPARE(face->text(QAccessible::Name), expected);
         }
         for (const QString& name : unread) {
             QAccessibleInterface* face = Accessible(Get(name.toLatin1().constData()));
             QVERIFY2(face->state().invisible, qPrintable(name));
             QVERIFY2(face->text(QAccessible::Name).isEmpty(), qPrintable(name));
-            QVERIFY(!static_cast<QLabel*>(Get(name.toLatin1().constData()))->text().isEmpty());
+            QVERIFY(!text(name).isEmpty());
         }
         // Whatever is read lies wholly inside the panels that hold it, on the screen.
         const QWidget* area = Get("ClientArea");
@@ -312,10 +331,6 @@ private Q_SLOTS:
                 QVERIFY2(QRect(holder->mapToGlobal(QPoint(0, 0)), holder->size()).contains(face->rect()),
                          qPrintable(label->objectName() + QStringLiteral(" in ") + holder->objectName()));
         }
-        // A group wholly out of view is not read either; one partly in view is.
-        const bool levelSeen = read.contains(QStringLiteral("Label3"));
-        QCOMPARE(Accessible(Get("Panel7"))->state().invisible, !levelSeen);
-        QCOMPARE(Accessible(Get("Panel7"))->text(QAccessible::Name), levelSeen ? QStringLiteral("Level") : QString());
     }
 };
 

@@ -68,7 +68,8 @@ public:
         if (!isValid())
             return s;
         s.invisible = !grid_->isVisible();
-        s.offscreen = grid_->CellRect(col_, row_).isEmpty();
+        // Rows below the last one in view have a place but are not seen either.
+        s.offscreen = !grid_->CellRect(col_, row_).intersects(grid_->viewport()->rect());
         const bool fixed = col_ < DrawGrid::FixedCols || row_ < DrawGrid::FixedRows;
         s.focusable = !fixed;
         s.selectable = !fixed;
