@@ -140,6 +140,13 @@ public:
         return -1;
     }
 
+    // The item that holds the focus, with its text changed in place: nothing is told.
+    int Refresh(const QString& text)
+    {
+        Item(current_).text_ = text;
+        return current_;
+    }
+
     // The item that now holds the text; the other one gives up the focus.
     int Tell(const QString& text)
     {
@@ -191,6 +198,13 @@ void TellOnPit(QWidget& pit, const QString& text)
     QAccessibleEvent event(&pit, QAccessible::Focus);
     event.setChild(index);
     QAccessible::updateAccessibility(&event);
+}
+
+void RefreshOnPit(QWidget& pit, const QString& text)
+{
+    auto* iface = dynamic_cast<PitInterface*>(QAccessible::queryAccessibleInterface(&pit));
+    if (iface != nullptr)
+        iface->Refresh(text);
 }
 
 } // namespace zanto

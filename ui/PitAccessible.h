@@ -20,4 +20,8 @@ void ServePitAccessible(QWidget& pit);
 // the accessibility focus onto it; Qt passes the event on only while a screen reader listens.
 void TellOnPit(QWidget& pit, const QString& text);
 
+// Puts the text into the item that holds the focus, and tells nothing: what "where am I"
+// reads stays true while the piece sinks, which is told to nobody.
+void RefreshOnPit(QWidget& pit, const QString& text);
+
 } // namespace zanto

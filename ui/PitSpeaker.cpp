@@ -33,7 +33,11 @@ void PitSpeaker::Flush()
         return;
     const QString name = PitName(state_);
     const QString description = PitDescription(news_, last_);
-    TellOnPit(*pit_, Told());
+    const QString told = Told();
+    if (!told.isEmpty())
+        TellOnPit(*pit_, told);
+    else if (last_.Running)
+        RefreshOnPit(*pit_, last_.Piece);
     news_.clear();
     told_ = last_;
     // Qt tells a screen reader of every call, also one that changes nothing.

@@ -84,13 +84,16 @@ wait_quiet
 
 transcript=()
 wrong=()
+# How long a step waits for what it must say; an older build, recorded, says most of it never.
+patience=60
+[ "$mode" = check ] || patience=5
 # step NAME PATTERN ACTION...: runs the action, waits for Orca to say the pattern, records all it said.
 step() {
   local name=$1 pattern=$2 from
   shift 2
   from=$(size)
   "$@"
-  if [ -n "$pattern" ] && ! wait_said "$from" "$pattern" 60; then
+  if [ -n "$pattern" ] && ! wait_said "$from" "$pattern" "$patience"; then
     [ "$mode" = check ] && wrong+=("$name: nothing like /$pattern/")
   fi
   wait_quiet
@@ -120,11 +123,17 @@ step "F3, resume" "^Weiter\.$" key F3
 step "three seconds of sinking" "" sleep 3
 printf '%s\n' "$last_said" | grep -v '^$' | grep -Evq "^Gelandet in Schicht" && [ "$mode" = check ] &&
   wrong+=("sinking: told $last_said")
+# Where am I (KP_Enter in Orca's desktop layout, NumLock off as Xvfb starts) reads the piece
+# where it is now, lower than at the turn, although nothing told its sinking.
+turned=$(printf '%s\n' "${transcript[@]}" | sed -n 's/^ *Klotz .*, Schicht \([0-9]*\) von 11.*$/\1/p' | tail -n1)
+step "where am I, after sinking" "^Klotz .*, Schicht [0-9]+ von 11" key KP_Enter
+now=$(printf '%s\n' "$last_said" | sed -n 's/^Klotz .*, Schicht \([0-9]*\) von 11.*$/\1/p' | tail -n1)
+[ "${now:-0}" -gt "${turned:-99}" ] || { [ "$mode" = check ] && wrong+=("where am I: layer ${now:-none}, at the turn ${turned:-none}"); }
 # A drop ends in a landing told once, with the next piece, or in the name prompt.
 landing="^Gelandet in Schicht [0-9]+\. (Schicht [0-9]+ voll, [0-9]+ Punkte\. )?(Level [0-9]+\. )?$piece$"
 landed_or_prompt() {
   local i
-  for i in $(seq 1 600); do
+  for i in $(seq 1 $(( patience * 10 ))); do
     [ "$(visible_count)" -gt 1 ] && return 0
     said "$drop_from" | grep -Eq -- "$landing" && return 0
     sleep 0.1
@@ -140,7 +149,7 @@ for drop in $(seq 1 40); do
 done
 [ -n "$prompt_up" ] || fail "no name prompt after 40 drops"
 # The prompt may come before Orca has said it: waited for from the last drop on.
-wait_said "$drop_from" "^Spiel aus, [0-9]+ Punkte, Platz 1 der Besten\.$" 60 ||
+wait_said "$drop_from" "^Spiel aus, [0-9]+ Punkte, Platz 1 der Besten\.$" "$patience" ||
   { [ "$mode" = check ] && wrong+=("prompt: the end, the score and the rank not told"); }
 wait_quiet
 transcript+=("== name prompt, from the last drop on")
@@ -161,7 +170,7 @@ printf '%s\n' "$last_said" | grep -Eq "^${score:-none}, neu\.$" || { [ "$mode" =
 read_out() { tail -c +$(( $1 + 1 )) "$log" | tr -d '\r' | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'None$/\1/p"; }
 review_from=$(size)
 key KP_Add KP_Add
-for _ in $(seq 1 600); do read_out "$review_from" | grep -q "^Level" && break; sleep 0.1; done
+for _ in $(seq 1 $(( patience * 10 ))); do read_out "$review_from" | grep -q "^Level" && break; sleep 0.1; done
 wait_quiet
 transcript+=("== KP_Add twice, flat review's say all")
 while IFS= read -r line; do transcript+=("   $line"); done < <(read_out "$review_from")
