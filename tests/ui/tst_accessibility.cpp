@@ -1,3 +1,4 @@
+#include "AccessibleFace.h"
 #include "DrawGrid.h"
 #include "MainWindowFixture.h"
 #include "NamePromptDialog.h"
@@ -15,19 +16,8 @@
 
 using zanto::DrawGrid;
 using zanto::TForm2;
+using zanto::test::Accessible;
 using zanto::test::Access;
-
-namespace {
-
-QAccessibleInterface* Accessible(QObject* object)
-{
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-    if (face == nullptr)
-        qFatal("no accessible interface");
-    return face;
-}
-
-} // namespace
 
 // What a screen reader gets from the window, asked through Qt's accessibility layer.
 class AccessibilityTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {

@@ -1,3 +1,4 @@
+#include "AccessibleFace.h"
 #include "DrawGrid.h"
 #include "MainWindowFixture.h"
 #include "ReaderParts.h"
@@ -17,16 +18,9 @@
 
 using zanto::DrawGrid;
 using zanto::TForm2;
+using zanto::test::Accessible;
 
 namespace {
-
-QAccessibleInterface* Accessible(QObject* object)
-{
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-    if (face == nullptr)
-        qFatal("no accessible interface");
-    return face;
-}
 
 // Every item below the face in the order a screen reader walks them, the face first; a
 // table's cells are left out, as a reader asks the table for them.

@@ -25,6 +25,20 @@ void Sizes()
                 << board.FieldCount << board.Deep << board.Side << ratio;
 }
 
+struct Board {
+    int FieldCount, Deep, Side;
+    qreal Ratio;
+};
+
+Board FetchedBoard()
+{
+    QFETCH(int, fieldCount);
+    QFETCH(int, deep);
+    QFETCH(int, side);
+    QFETCH(qreal, ratio);
+    return {fieldCount, deep, side, ratio};
+}
+
 } // namespace
 
 class WallFillTest : public QObject {
@@ -37,10 +51,7 @@ private Q_SLOTS:
     // polygons: the same picture but for pixels along slanted edges.
     void fillerDiffersFromQtOnlyOnSlantedEdges()
     {
-        QFETCH(int, fieldCount);
-        QFETCH(int, deep);
-        QFETCH(int, side);
-        QFETCH(qreal, ratio);
+        const auto [fieldCount, deep, side, ratio] = FetchedBoard();
         PitFixture pit(fieldCount, deep, side, side);
         const PitShape shape = PitShape::Of(pit.state);
         const QImage filled = PlainWalls(shape, ratio);
@@ -59,10 +70,7 @@ private Q_SLOTS:
     // to the pixel, however many bands, also more bands than rows.
     void threadsPaintWhatOneThreadPaints()
     {
-        QFETCH(int, fieldCount);
-        QFETCH(int, deep);
-        QFETCH(int, side);
-        QFETCH(qreal, ratio);
+        const auto [fieldCount, deep, side, ratio] = FetchedBoard();
         PitFixture pit(fieldCount, deep, side, side);
         const PitShape shape = PitShape::Of(pit.state);
         const std::vector<WallPiece> pieces = WallPieces(shape);
