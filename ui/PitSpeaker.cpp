@@ -15,14 +15,25 @@ PitSpeaker::PitSpeaker(QWidget& pit, const GameState& state)
 
 void PitSpeaker::Update(bool paused)
 {
+    // A step down tells nothing, and a hard drop makes up to a layer count of them in one
+    // handler: only its layer is kept, and the moment is worked out at the flush.
+    if (state_.Running && last_.Running && state_.PieceLayer == last_.PieceLayer + 1 && state_.Score == last_.Score
+        && state_.Level == last_.Level && paused == last_.Paused) {
+        last_.PieceLayer = state_.PieceLayer;
+        stale_ = true;
+        if (!flush_.isActive())
+            flush_.start();
+        return;
+    }
     const PitMoment now = MomentOf(state_, paused);
+    stale_ = false;
     const bool started = now.Running && (!last_.Running || now.Score < last_.Score);
     news_ << News(last_, now);
     last_ = now;
     // A new game moves the focus onto the pit right after: it is to find the new texts there.
     if (started)
         Flush();
-    else
+    else if (!flush_.isActive())
         flush_.start();
 }
 
@@ -31,6 +42,9 @@ void PitSpeaker::Flush()
     flush_.stop();
     if (!pit_)
         return;
+    if (stale_)
+        last_ = MomentOf(state_, last_.Paused);
+    stale_ = false;
     const QString name = PitName(state_);
     const QString description = PitDescription(news_, last_);
     const QString told = Told();

@@ -32,6 +32,7 @@ private:
     PitMoment last_;
     PitMoment told_; // at the last Flush
     QStringList news_;
+    bool stale_ = false; // last_ holds the layer only, after steps down
     QTimer flush_;
 };
 

@@ -42,7 +42,7 @@ QString LayerOf(const QString& text)
 
 // What the pit tells a screen reader goes into the item that does not hold the focus, which
 // then takes it; what nobody is told, the piece sinking, changes the focused item's text in
-// place, so that "where am I" reads the piece where it is.
+// place, so that "where am I" reads the piece where it is. A hard drop tells its landing once.
 class PitToldTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
@@ -82,6 +82,15 @@ private Q_SLOTS:
         const Told paused = After([&] { form.Pause1Click(nullptr); });
         QCOMPARE(paused.Focused, 1 - sunk.Focused);
         QCOMPARE(paused.Texts[paused.Focused], QStringLiteral("Pause."));
+
+        // A hard drop's steps tell nothing; its landing tells the layer it came to rest in.
+        After([&] { form.Pause1Click(nullptr); });
+        key = zanto::vk::Return;
+        const Told landed = After([&] { form.FormKeyDown(nullptr, key, {}); });
+        QVERIFY2(landed.Texts[landed.Focused].startsWith(QStringLiteral("Gelandet in Schicht 11. Klotz ")),
+                 qPrintable(landed.Texts.join('|')));
+        QVERIFY2(landed.Texts[landed.Focused].contains(QStringLiteral(", Schicht 1 von 11, ")),
+                 qPrintable(landed.Texts.join('|')));
     }
 };
 
