@@ -2,7 +2,48 @@
 
 #include "PitAccessible.h"
 
+#include <QAccessible>
+
+#include <vector>
+
 namespace zanto {
+
+namespace {
+
+// Whether a screen reader listens: Qt's platform says so at start, and tells every change
+// to its observers; a test says so through QAccessible::setActive.
+class ReaderWatch final : public QAccessible::ActivationObserver {
+public:
+    static ReaderWatch& Instance()
+    {
+        static ReaderWatch* watch = [] {
+            auto* made = new ReaderWatch; // lives as long as Qt may call it
+            QAccessible::installActivationObserver(made);
+            return made;
+        }();
+        return *watch;
+    }
+
+    bool Listening() const { return active_ || QAccessible::isActive(); }
+    void Add(PitSpeaker* speaker) { speakers_.push_back(speaker); }
+    void Remove(PitSpeaker* speaker) { std::erase(speakers_, speaker); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        active_ = active;
+        for (PitSpeaker* speaker : std::vector<PitSpeaker*>(speakers_))
+            speaker->ListeningChanged();
+    }
+
+private:
+    bool active_ = false;
+    std::vector<PitSpeaker*> speakers_;
+};
+
+// Watching from the start: a platform, or a test, may say a reader listens before the window exists.
+const bool readerWatched = (ReaderWatch::Instance(), true);
+
+} // namespace
 
 PitSpeaker::PitSpeaker(QWidget& pit, const GameState& state)
     : pit_(&pit), state_(state), last_(MomentOf(state, false)), told_(last_)
@@ -11,10 +52,41 @@ PitSpeaker::PitSpeaker(QWidget& pit, const GameState& state)
     flush_.setSingleShot(true);
     flush_.setInterval(0);
     QObject::connect(&flush_, &QTimer::timeout, [this] { Flush(); });
+    ReaderWatch::Instance().Add(this);
+    listening_ = ReaderWatch::Instance().Listening();
+    // What the pit holds at start, for a reader that asks before anything is told.
+    pit.setAccessibleName(PitName(state));
+}
+
+PitSpeaker::~PitSpeaker()
+{
+    ReaderWatch::Instance().Remove(this);
+}
+
+// Without a screen reader nothing is worked out: that would cost every frame of a drop. One
+// that starts listening is told where the piece is, with no news.
+void PitSpeaker::ListeningChanged()
+{
+    const bool listening = ReaderWatch::Instance().Listening();
+    if (listening == listening_)
+        return;
+    listening_ = listening;
+    if (!listening_) {
+        flush_.stop();
+        news_.clear();
+        return;
+    }
+    last_ = MomentOf(state_, paused_);
+    told_ = PitMoment{}; // nothing told yet: the piece is, as at a game's start
+    stale_ = false;
+    Flush();
 }
 
 void PitSpeaker::Update(bool paused)
 {
+    paused_ = paused;
+    if (!listening_)
+        return;
     // A step down tells nothing, and a hard drop makes up to a layer count of them in one
     // handler: only its layer is kept, and the moment is worked out at the flush.
     if (state_.Running && last_.Running && state_.PieceLayer == last_.PieceLayer + 1 && state_.Score == last_.Score
@@ -40,7 +112,7 @@ void PitSpeaker::Update(bool paused)
 void PitSpeaker::Flush()
 {
     flush_.stop();
-    if (!pit_)
+    if (!pit_ || !listening_)
         return;
     if (stale_)
         last_ = MomentOf(state_, last_.Paused);

@@ -18,11 +18,16 @@ struct GameState;
 class PitSpeaker final {
 public:
     PitSpeaker(QWidget& pit, const GameState& state);
+    ~PitSpeaker();
+    PitSpeaker(const PitSpeaker&) = delete;
+    PitSpeaker& operator=(const PitSpeaker&) = delete;
 
     // After every call of the rules that may have changed what the pit shows.
     void Update(bool paused);
     // Tells what is waiting now.
     void Flush();
+    // A screen reader started or stopped listening.
+    void ListeningChanged();
 
 private:
     QString Told() const;
@@ -33,6 +38,8 @@ private:
     PitMoment told_; // at the last Flush
     QStringList news_;
     bool stale_ = false; // last_ holds the layer only, after steps down
+    bool listening_ = false;
+    bool paused_ = false;
     QTimer flush_;
 };
 

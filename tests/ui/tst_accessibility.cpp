@@ -24,6 +24,8 @@ class AccessibilityTest : public QObject, private zanto::test::MainWindowFixture
     Q_OBJECT
 
 private Q_SLOTS:
+    // As the platform does when a screen reader listens; without one the pit tells nothing.
+    void initTestCase() { QAccessible::setActive(true); }
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 

@@ -54,6 +54,8 @@ class PitToldTest : public QObject, private zanto::test::MainWindowFixture<zanto
     }
 
 private Q_SLOTS:
+    // As the platform does when a screen reader listens; without one the pit tells nothing.
+    void initTestCase() { QAccessible::setActive(true); }
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 
@@ -91,6 +93,26 @@ private Q_SLOTS:
                  qPrintable(landed.Texts.join('|')));
         QVERIFY2(landed.Texts[landed.Focused].contains(QStringLiteral(", Schicht 1 von 11, ")),
                  qPrintable(landed.Texts.join('|')));
+    }
+
+    // Without a screen reader the pit works nothing out; one that starts listening in the
+    // middle of a game finds the pit's name and the piece as they are, with no news.
+    void aReaderStartingLateFindsThePitAsItIs()
+    {
+        QAccessible::setActive(false);
+        TForm2& form = Start();
+        Get("PaintBox1")->setFocus();
+        form.NeuesSpiel1Click(nullptr);
+        uint16_t key = zanto::vk::Left;
+        const Told unheard = After([&] { form.FormKeyDown(nullptr, key, {}); });
+        QCOMPARE(unheard.Texts, QStringList({QString(), QString()}));
+        QCOMPARE(Get("PaintBox1")->accessibleName(), QStringLiteral("Grube, leer")); // as the window came up
+
+        const Told heard = After([] { QAccessible::setActive(true); });
+        QVERIFY(heard.Focused >= 0);
+        QVERIFY2(heard.Texts[heard.Focused].startsWith(QStringLiteral("Klotz ")), qPrintable(heard.Texts.join('|')));
+        QVERIFY(Get("PaintBox1")->accessibleName().startsWith(QStringLiteral("Grube, ")));
+        QVERIFY(!Get("PaintBox1")->accessibleDescription().isEmpty());
     }
 };
 

@@ -87,6 +87,8 @@ class ReaderTreeTest : public QObject, private zanto::test::MainWindowFixture<za
     }
 
 private Q_SLOTS:
+    // As the platform does when a screen reader listens; without one the pit tells nothing.
+    void initTestCase() { QAccessible::setActive(true); }
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 
