@@ -51,7 +51,9 @@ private Q_SLOTS:
     // polygons: the same picture but for pixels along slanted edges.
     void fillerDiffersFromQtOnlyOnSlantedEdges()
     {
-        const auto [fieldCount, deep, side, ratio] = FetchedBoard();
+        const Board board = FetchedBoard();
+        const int fieldCount = board.FieldCount, deep = board.Deep, side = board.Side;
+        const qreal ratio = board.Ratio;
         PitFixture pit(fieldCount, deep, side, side);
         const PitShape shape = PitShape::Of(pit.state);
         const QImage filled = PlainWalls(shape, ratio);
@@ -70,7 +72,9 @@ private Q_SLOTS:
     // to the pixel, however many bands, also more bands than rows.
     void threadsPaintWhatOneThreadPaints()
     {
-        const auto [fieldCount, deep, side, ratio] = FetchedBoard();
+        const Board board = FetchedBoard();
+        const int fieldCount = board.FieldCount, deep = board.Deep, side = board.Side;
+        const qreal ratio = board.Ratio;
         PitFixture pit(fieldCount, deep, side, side);
         const PitShape shape = PitShape::Of(pit.state);
         const std::vector<WallPiece> pieces = WallPieces(shape);
