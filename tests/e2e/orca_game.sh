@@ -58,7 +58,7 @@ wait_said() {
   local from=$1 pattern=$2 limit=${3:-60} end
   end=$(( $(date +%s) + limit ))
   while [ "$(date +%s)" -lt "$end" ]; do
-    said "$from" | grep -Eq -- "$pattern" && return 0
+    said "$from" | grep -E -- "$pattern" >/dev/null && return 0
     sleep 0.1
   done
   return 1
@@ -135,7 +135,7 @@ landed_or_prompt() {
   local i
   for i in $(seq 1 $(( patience * 10 ))); do
     [ "$(visible_count)" -gt 1 ] && return 0
-    said "$drop_from" | grep -Eq -- "$landing" && return 0
+    said "$drop_from" | grep -E -- "$landing" >/dev/null && return 0
     sleep 0.1
   done
 }
@@ -158,9 +158,10 @@ type_name() { xdotool type --delay 30 Erika; }
 step "name typed" "." type_name
 entry_from=$(size)
 step "Enter, entry" "Erika" key Return
-# The open list lies over the pit: Orca is told that the pit went out of sight.
+# The open list lies over the pit: Orca is told that the pit went out of sight. (A grep -q
+# that stops early would end the reading of the log with SIGPIPE, a failure under pipefail.)
 tail -c +$(( entry_from + 1 )) "$log" | tr -d '\r' |
-  grep -Eq "object:state-changed:showing for \[filler \| Grube.*\(0, 0, " ||
+  grep -E "object:state-changed:showing for \[filler \| Grube.*\(0, 0, " >/dev/null ||
   { [ "$mode" = check ] && wrong+=("entry: the pit covered by the list, Orca not told"); }
 # The new row's score, as the prompt told it.
 score=$(said "$drop_from" | sed -n 's/^Spiel aus, \([0-9]*\) Punkte.*$/\1/p' | head -n1)
@@ -170,7 +171,7 @@ printf '%s\n' "$last_said" | grep -Eq "^${score:-none}, neu\.$" || { [ "$mode" =
 read_out() { tail -c +$(( $1 + 1 )) "$log" | tr -d '\r' | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)'None$/\1/p"; }
 review_from=$(size)
 key KP_Add KP_Add
-for _ in $(seq 1 $(( patience * 10 ))); do read_out "$review_from" | grep -q "^Level" && break; sleep 0.1; done
+for _ in $(seq 1 $(( patience * 10 ))); do read_out "$review_from" | grep "^Level" >/dev/null && break; sleep 0.1; done
 wait_quiet
 transcript+=("== KP_Add twice, flat review's say all")
 while IFS= read -r line; do transcript+=("   $line"); done < <(read_out "$review_from")

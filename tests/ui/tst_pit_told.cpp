@@ -71,8 +71,16 @@ private Q_SLOTS:
         QVERIFY2(started.Texts[started.Focused].startsWith(QStringLiteral("Neues Spiel, 5 mal 5 Felder, 11 Schichten. Klotz ")),
                  qPrintable(started.Texts.join(QLatin1Char('|'))));
 
+        // One column over, to whichever side the piece has room on.
         uint16_t key = zanto::vk::Right;
-        const Told moved = After([&] { form.FormKeyDown(nullptr, key, {}); });
+        const zanto::CellLayer before = Access::State(form).PieceOverlay;
+        const Told moved = After([&] {
+            form.FormKeyDown(nullptr, key, {});
+            key = zanto::vk::Left;
+            if (Access::State(form).PieceOverlay == before)
+                form.FormKeyDown(nullptr, key, {});
+        });
+        QVERIFY(Access::State(form).PieceOverlay != before);
         QCOMPARE(moved.Focused, 1 - started.Focused);
         QVERIFY2(moved.Texts[moved.Focused].startsWith(QStringLiteral("Klotz ")), qPrintable(moved.Texts.join('|')));
         QCOMPARE(moved.Texts[started.Focused], started.Texts[started.Focused]); // the old news stays as it was
