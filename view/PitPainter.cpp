@@ -222,18 +222,24 @@ void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixe
     bottomRight = ToPixel(corners[2]);
 }
 
+std::vector<WallPiece> AllWallPieces(const PitShape& shape)
+{
+    std::vector<WallPiece> pieces;
+    const int32_t n = shape.FieldCount;
+    for (int32_t i = 0; i <= shape.Deep; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            AppendWallPieces(pieces, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i),
+                             ProjectCube(shape, 0, j, i), ProjectCube(shape, n - 1, j, i));
+    return pieces;
+}
+
 void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint, int threads)
 {
     const int32_t n = shape.FieldCount;
     canvas.setBrush(WallColor());
     QPaintDevice* device = canvas.device();
     if (threads > 1 && paint == WallPaint::Filler && device != nullptr && device->devType() == QInternal::Image) {
-        std::vector<WallPiece> pieces;
-        for (int32_t i = 0; i <= shape.Deep; ++i)
-            for (int32_t j = 0; j < n; ++j)
-                AppendWallPieces(pieces, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i),
-                                 ProjectCube(shape, 0, j, i), ProjectCube(shape, n - 1, j, i));
-        DrawWallPieces(canvas, *static_cast<QImage*>(device), pieces, threads);
+        DrawWallPieces(canvas, *static_cast<QImage*>(device), AllWallPieces(shape), threads);
     } else {
         for (int32_t i = 0; i <= shape.Deep; ++i)
             for (int32_t j = 0; j < n; ++j)

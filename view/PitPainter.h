@@ -102,6 +102,8 @@ void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t 
 // The floor cell (x, y): the far face of the bottom layer's cube.
 void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);
 
+// Every wall piece of the shape, in the order the walls are painted.
+std::vector<WallPiece> AllWallPieces(const PitShape& shape);
 // With more than one thread, the filler's pieces are shared out among them.
 void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint = WallPaint::Filler, int threads = 1);
 void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);

@@ -60,26 +60,6 @@ struct PitFixture {
     PitRenderer renderer{state, target};
 };
 
-// Every wall piece of the shape, in the order the walls are painted.
-inline std::vector<WallPiece> WallPieces(const PitShape& shape)
-{
-    std::vector<WallPiece> pieces;
-    const int32_t n = shape.FieldCount;
-    const auto add = [&](const CubePixels& cube, const FaceCorners& order) {
-        WallPiece piece;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            piece.at(k) = cube.at(static_cast<std::size_t>(order.at(k)));
-        pieces.push_back(piece);
-    };
-    for (int32_t i = 0; i <= shape.Deep; ++i)
-        for (int32_t j = 0; j < n; ++j) {
-            add(ProjectCube(shape, j, 0, i), {4, 5, 6, 7});
-            add(ProjectCube(shape, j, n - 1, i), {0, 1, 2, 3});
-            add(ProjectCube(shape, 0, j, i), {0, 4, 7, 3});
-            add(ProjectCube(shape, n - 1, j, i), {1, 2, 6, 5});
-        }
-    return pieces;
-}
 
 // The first pixel where two pictures differ that no slanted edge of the pieces explains, or
 // an empty text; differing, the count of pixels that differ on slanted edges.

@@ -157,7 +157,7 @@ struct CheckedGame {
         const QImage byQt = PlainFrame(rig->state, ratio, WallPaint::Polygons);
         int differing = 0;
         const QString unexplained = test::UnexplainedDifference(renderer.FrameBitmap(), byQt,
-                                                                test::WallPieces(PitShape::Of(rig->state)), differing);
+                                                                AllWallPieces(PitShape::Of(rig->state)), differing);
         slantedDifferences += differing;
         return unexplained.isEmpty();
     }

@@ -52,14 +52,13 @@ private Q_SLOTS:
     void fillerDiffersFromQtOnlyOnSlantedEdges()
     {
         const Board board = FetchedBoard();
-        const int fieldCount = board.FieldCount, deep = board.Deep, side = board.Side;
         const qreal ratio = board.Ratio;
-        PitFixture pit(fieldCount, deep, side, side);
+        PitFixture pit(board.FieldCount, board.Deep, board.Side, board.Side);
         const PitShape shape = PitShape::Of(pit.state);
         const QImage filled = PlainWalls(shape, ratio);
         const QImage byQt = PlainWalls(shape, ratio, WallPaint::Polygons);
         int differing = 0;
-        const std::vector<WallPiece> pieces = WallPieces(shape);
+        const std::vector<WallPiece> pieces = AllWallPieces(shape);
         QCOMPARE(UnexplainedDifference(filled, byQt, pieces, differing), QString());
         // Few pixels differ at all: a filler that painted its pieces elsewhere would show.
         QVERIFY2(differing * 20 < filled.width() * filled.height(), qPrintable(QString::number(differing)));
@@ -73,21 +72,20 @@ private Q_SLOTS:
     void threadsPaintWhatOneThreadPaints()
     {
         const Board board = FetchedBoard();
-        const int fieldCount = board.FieldCount, deep = board.Deep, side = board.Side;
         const qreal ratio = board.Ratio;
-        PitFixture pit(fieldCount, deep, side, side);
+        PitFixture pit(board.FieldCount, board.Deep, board.Side, board.Side);
         const PitShape shape = PitShape::Of(pit.state);
-        const std::vector<WallPiece> pieces = WallPieces(shape);
+        const std::vector<WallPiece> pieces = AllWallPieces(shape);
         const auto walls = [&](int threads) {
-            QImage bitmap = NewBitmap(side, ratio);
+            QImage bitmap = NewBitmap(board.Side, ratio);
             bitmap.fill(BackgroundColor());
             QPainter canvas(&bitmap);
             PrepareCanvas(canvas);
             canvas.setPen(OutlinePen());
             canvas.setBrush(WallColor());
             if (threads == 0)
-                for (int32_t i = 0; i <= deep; ++i)
-                    for (int32_t j = 0; j < fieldCount; ++j)
+                for (int32_t i = 0; i <= board.Deep; ++i)
+                    for (int32_t j = 0; j < board.FieldCount; ++j)
                         DrawWallPieces(canvas, shape, i, j, WallPaint::Filler);
             else
                 DrawWallPieces(canvas, bitmap, pieces, threads);
@@ -98,7 +96,7 @@ private Q_SLOTS:
         for (const int threads : {1, 2, 3, 4, 7, oneByOne.height() + 3})
             QVERIFY2(walls(threads) == oneByOne, qPrintable(QStringLiteral("%1 threads").arg(threads)));
         // Cleared on the threads over whatever was there.
-        QImage cleared = NewBitmap(side, ratio);
+        QImage cleared = NewBitmap(board.Side, ratio);
         cleared.fill(Qt::darkRed);
         {
             QPainter canvas(&cleared);
