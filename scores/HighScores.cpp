@@ -15,6 +15,8 @@ std::array<QString, 4> RankKeys(int32_t rank)
     return {ScoreKey(rank), NameKey(rank), TimeKey(rank), LevelKey(rank)};
 }
 
+} // namespace
+
 QString CappedName(const QString& name)
 {
     if (name.size() <= MaxNameLength)
@@ -24,8 +26,6 @@ QString CappedName(const QString& name)
         --length; // do not keep half of a character
     return name.left(length);
 }
-
-} // namespace
 
 namespace {
 

@@ -14,6 +14,9 @@ inline constexpr int32_t HighScoreRanks = 20;
 // The most characters a name holds: the prompt takes no more, and a longer one is cut.
 inline constexpr int32_t MaxNameLength = 255;
 
+// The name cut to MaxNameLength, never within a character.
+QString CappedName(const QString& name);
+
 // The four keys that hold a rank's entry ("slScore1" ... "slLevel20"); the view reads the same.
 QString ScoreKey(int32_t rank);
 QString NameKey(int32_t rank);

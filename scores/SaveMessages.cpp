@@ -1,7 +1,5 @@
 #include "SaveMessages.h"
 
-#include "SettingsFileTestSeam.h"
-
 #include <QByteArray>
 
 #include <cerrno>
@@ -18,12 +16,11 @@ QString Quoted(const QString& path)
     return QStringLiteral("\u201E") + path + QStringLiteral("\u201C");
 }
 
-namespace {
-
-bool WriteAllThrough(test::WriteCall write, int fd, const char* data, size_t left)
+bool WriteAll(int fd, const char* data, long long size)
 {
+    auto left = static_cast<size_t>(size);
     while (left > 0) {
-        const ssize_t written = write(fd, data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -35,18 +32,6 @@ bool WriteAllThrough(test::WriteCall write, int fd, const char* data, size_t lef
         left -= static_cast<size_t>(written);
     }
     return true;
-}
-
-} // namespace
-
-bool WriteAll(int fd, const char* data, long long size)
-{
-    return WriteAllThrough(test::CurrentWriteCall(), fd, data, static_cast<size_t>(size));
-}
-
-bool WriteAllNow(int fd, const char* data, unsigned long size)
-{
-    return WriteAllThrough(::write, fd, data, size);
 }
 
 void ReportSettingsProblem(const QString& sentence, int error)
@@ -66,9 +51,8 @@ void ReportSettingsProblem(const QString& sentence, int error)
     ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
     sigpending(&pending);
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    // Straight to the descriptor, never through a test's write call: a line that does not
-    // get through is lost, there is nowhere else to say so.
-    WriteAllNow(STDERR_FILENO, line.constData(), static_cast<unsigned long>(line.size()));
+    // A line that does not get through is lost: there is nowhere else to say so.
+    WriteAll(STDERR_FILENO, line.constData(), line.size());
     if (!alreadyPending) {
         sigpending(&pending);
         if (sigismember(&pending, SIGPIPE) == 1) {

@@ -17,9 +17,7 @@ void ReportSettingsProblem(const QString& sentence, int error = 0);
 void ReportNotSaved(const QString& path, const QString& why, int error = 0);
 
 // Writes all of the bytes to fd, going on after EINTR and short writes; false with errno set
-// (ENOSPC for a write that took nothing). Through the tests' write call, where one is set.
+// (ENOSPC for a write that took nothing).
 bool WriteAll(int fd, const char* data, long long size);
-// The same straight through ::write and nothing else, so a signal handler may call it.
-bool WriteAllNow(int fd, const char* data, unsigned long size);
 
 } // namespace zanto

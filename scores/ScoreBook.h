@@ -1,88 +1,79 @@
 #pragma once
 
 #include "HighScores.h"
-#include "RunChanges.h"
-#include "SaveLock.h"
+#include "Records.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsFolder.h"
-#include "WholeFile.h"
 
-#include <QByteArray>
-#include <QSet>
 #include <QString>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace zanto {
 
-struct WaitingFile;
+// How long a fold waits for another copy's lock before it leaves the records for the next
+// one: a fold takes milliseconds, so a lock held this long is held by a copy that hangs.
+inline constexpr std::chrono::milliseconds DefaultFoldWait{2000};
 
-// The settings file of one run and the high-score table in it: the list, what the file held
-// when it was loaded or last saved, what this run changed since, and the rank of this run's
-// last entry. Other copies of the game may save the same file at any time; a save keeps
-// their results and this run's alike, each exactly once (SAVING.md tells how).
+enum class SaveResult {
+    Folded,  // the file holds this run's changes and every record that was waiting
+    Waiting, // this run's changes are records beside the file, for the next fold
+    Failed,  // something of this run is only in memory (reported on stderr)
+};
+
+// The settings file of one run and the high-score table in it. Every change of the table is
+// a record on the disk before the list shows it; a fold at the close puts the records into
+// the file under its lock. SAVING.md beside this file tells the steps.
 class ScoreBook {
 public:
     explicit ScoreBook(QString fileName);
-    ~ScoreBook();
-    ScoreBook(const ScoreBook&) = delete;
-    ScoreBook& operator=(const ScoreBook&) = delete;
 
-    // Reads the file, and shows with it the results other copies left waiting beside it; one
-    // that is there but cannot be read, or lies where others could change it, is reported and
-    // never written.
+    // The file and every record waiting beside it. A file that is there but cannot be read is
+    // reported and never replaced; records are still written.
     LoadResult Load();
-    // The settings the game took from the list at its start: a later save writes only those
-    // the player chose, and keeps another copy's choice of the rest.
+    // The settings the game took from the list at its start.
     void Started(const GameSettings& settings);
 
-    // EnterHighScore: ranks the result, asks for the name and makes the entry at the rank the
+    // EnterHighScore: ranks the result, asks for the name and keeps the entry at the rank the
     // table gives it once the prompt has answered. True when an entry was made.
     bool Enter(const GameResult& result, NamePrompt& prompt);
-    // Button1Click: the table is emptied; another copy's entries this list never showed stay
-    // in the file.
+    // Button1Click: the entries the list shows go; another copy's that it never showed stay.
     void Clear();
 
-    // Writes the list with these settings under the file's lock, merged with whatever other
-    // copies saved or left waiting since. While another copy holds the lock far longer than a
-    // save takes, this run's changes are left waiting beside the file for the next save of
-    // any copy. False when the file did not get this run's changes (reported on stderr).
-    bool Save(const GameSettings& settings);
+    // The close: folds the records with these settings into the file. Where the lock cannot
+    // be had within lockWait, the settings chosen in this run become a record too.
+    SaveResult Save(const GameSettings& settings, std::chrono::milliseconds lockWait = DefaultFoldWait);
 
     const Settings& List() const { return list_; }
     int32_t NewRank() const { return newRank_; }
 
-private:
-    friend struct ScoreBookTestAccess;
+    // Defined by the tests that set a list up by hand; the program has none.
+    struct TestAccess;
 
-    bool HandOver(const SaveLock& lock);
-    bool SaveRound(const SaveLock& lock, const std::vector<WaitingFile>& waiting);
-    Settings Merged(const WholeFile& now, const std::vector<WaitingFile>& waiting, bool& merged) const;
-    void Adopt(const Settings& written, QByteArray bytes, bool merged);
+private:
+    friend struct TestAccess;
+
+    bool Keep(const Change& change);
+    bool Place(FolderProblem& problem);
+    void KeepChosen(const std::array<int32_t, 4>& end);
     void FindLastEntry();
-    void Rearm();
 
     QString fileName_;
     std::optional<SettingsPlace> place_;
     std::optional<SaveNames> names_;
+    LoadResult loaded_ = LoadResult::Missing;
     Settings list_;
-    std::optional<LoadResult> loaded_;
-    QByteArray savedBytes_; // what the file held when it was loaded or last saved
-    RunChanges changes_;
-    // Waiting files the list shows since the load: in the list, not yet in the file.
-    QSet<QByteArray> shownWaiting_;
+    std::vector<Change> unwritten_; // changes whose record could not be written yet
+    std::array<std::optional<int32_t>, 4> start_;
+    std::array<QString, 4> loadedText_; // each setting's text when loaded or last folded
     int32_t newRank_ = -1;
-    // The four texts of this run's last entry as the table holds them; none after a clearing.
     std::optional<TableEntry> lastEntry_;
-    bool armed_ = false;
+    bool toldNoLocks_ = false;
 };
-
-// A list to and from a file as it stands, for a caller that keeps no book.
-WholeFile ReadSettingsFile(const QString& fileName);
-LoadResult LoadSettingsFile(Settings& settings, const QString& fileName);
-bool SaveSettingsFile(const Settings& settings, const QString& fileName);
 
 } // namespace zanto

@@ -15,8 +15,9 @@ QByteArray NameHash(const QByteArray& name)
     return QByteArray::number(hash, 16).rightJustified(16, '0');
 }
 
-// The longest suffix any name beside the file carries.
-constexpr int LongestSuffix = 15; // ".pending-XXXXXX"
+// The longest suffix any name beside the file carries: ".rec-", 16 digits of time, "-", 16
+// random ones.
+constexpr int LongestSuffix = 38;
 
 } // namespace
 
@@ -37,11 +38,9 @@ SaveNames::SaveNames(const QByteArray& fileName) : File(fileName)
     // The lock keeps the name earlier versions gave it, so that they and this one exclude
     // each other.
     Lock = fileName.size() + 5 <= NAME_MAX ? fileName + ".lock" : "." + base + ".lock";
-    HeldMark = "." + base + ".held";
-    TemporaryPrefix = "." + base + ".";
-    WaitingPrefix = "." + base + ".pending-";
-    WaitingTemporary = "." + base + ".waiting-";
-    TakenJournal = "." + base + ".taken";
+    RecordPrefix = "." + base + ".rec-";
+    NewPrefix = "." + base + ".new-";
+    Journal = "." + base + ".journal";
 }
 
 } // namespace zanto

@@ -1,7 +1,6 @@
 #include "SettingsFolder.h"
 
 #include "SaveMessages.h"
-#include "SettingsFileTestSeam.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +70,6 @@ std::deque<QByteArray> Parts(const QByteArray& path)
     return parts;
 }
 
-bool OthersMayWrite(const struct stat& info)
-{
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
-}
 
 // The user, and for root the one other user whose folders it walks into.
 struct Owners {
@@ -92,6 +89,42 @@ struct Owners {
 };
 
 } // namespace
+
+bool GroupIsOwnerAlone(gid_t group, uid_t owner)
+{
+    // Debian gives every user a group of their own, and with umask 002 their folders are
+    // group-writable; that group lets no one else in when the owner is its only member, by
+    // their primary group and by the group's own list alike.
+    const struct passwd* user = ::getpwuid(owner);
+    const struct group* entry = ::getgrgid(group);
+    if (user == nullptr || entry == nullptr)
+        return false;
+    const QByteArray ownerName = user->pw_name;
+    for (char** member = entry->gr_mem; *member != nullptr; ++member) {
+        if (ownerName != *member)
+            return false;
+    }
+    bool ownerIn = entry->gr_mem[0] != nullptr;
+    ::setpwent();
+    while (const struct passwd* other = ::getpwent()) {
+        if (other->pw_gid != group)
+            continue;
+        if (other->pw_uid != owner) {
+            ::endpwent();
+            return false;
+        }
+        ownerIn = true;
+    }
+    ::endpwent();
+    return ownerIn;
+}
+
+bool OthersMayWrite(const struct stat& info)
+{
+    if ((info.st_mode & S_ISVTX) != 0)
+        return false;
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && !GroupIsOwnerAlone(info.st_gid, info.st_uid));
+}
 
 std::optional<QByteArray> LinkTarget(int fd)
 {
@@ -252,7 +285,6 @@ private:
                 Refuse(-1, here, QStringLiteral("lässt sich nicht anlegen"), errno);
                 return -1;
             }
-            test::Step("folder made");
             // Opened as a folder, never through a link: whatever took its name meanwhile is
             // looked at like any other folder on the way, and never given away.
             fd = ::openat(stack_.Top(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

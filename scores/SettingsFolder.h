@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace zanto {
@@ -75,6 +76,11 @@ struct SettingsPlace {
     QString Path; // for messages
 };
 std::optional<SettingsPlace> FindSettingsPlace(const QString& fileName, FolderProblem& problem);
+
+// True where someone besides the owner may add or replace names in the folder: others may
+// write it, or its group may and holds someone else; a sticky folder lets no one replace
+// another's names.
+bool OthersMayWrite(const struct stat& info);
 
 // What the link open as fd (O_PATH, not followed) points to; none when it cannot be read.
 std::optional<QByteArray> LinkTarget(int fd);

@@ -28,7 +28,7 @@ bool FolderIsPrivate(const QString& folder)
     struct stat info = {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return info.st_uid == ::geteuid() && !OthersMayWrite(info);
 }
 
 namespace {
@@ -79,11 +79,24 @@ QString ChooseSettingsFile(const QString& executablePath, const QString& userCon
 {
     const QString beside = SettingsFileName(executablePath);
     const QString folder = QFileInfo(beside).absolutePath();
-    if (!SameFolder(folder, installedProgramFolder) && FolderIsWritable(folder) && FolderIsPrivate(folder)
-        && AbsentOrRegular(beside))
+    if (SameFolder(folder, installedProgramFolder)) {
+        MakeUserFolder(userConfigFolder);
+        return QDir(userConfigFolder).filePath(QFileInfo(beside).fileName());
+    }
+    const bool writable = FolderIsWritable(folder);
+    const bool isPrivate = FolderIsPrivate(folder);
+    if (writable && isPrivate && AbsentOrRegular(beside))
         return beside;
     MakeUserFolder(userConfigFolder);
-    return QDir(userConfigFolder).filePath(QFileInfo(beside).fileName());
+    const QString perUser = QDir(userConfigFolder).filePath(QFileInfo(beside).fileName());
+    // A table beside the program that this run will not show is never passed over in silence.
+    if (QFileInfo::exists(beside))
+        ReportSettingsProblem(QStringLiteral("Die Einstellungen kommen aus %1, nicht aus %2: %3")
+                                  .arg(Quoted(perUser), Quoted(beside),
+                                       !writable  ? QStringLiteral("dort lässt sich keine Datei anlegen")
+                                       : !isPrivate ? QStringLiteral("der Ordner ist für andere beschreibbar")
+                                                    : QStringLiteral("sie ist keine gewöhnliche Datei")));
+    return perUser;
 }
 
 QString UserConfigFolder(const QString& xdgConfigHome, const QString& home)

@@ -9,6 +9,7 @@
 #include "PanelDrag.h"
 #include "Picking.h"
 #include "PitView.h"
+#include "QuitSignals.h"
 #include "ScoreBook.h"
 #include "ScoreList.h"
 #include "SettingKeys.h"
@@ -197,6 +198,7 @@ GameSettings TForm2::CurrentSettings() const
 void TForm2::FormHide(QObject*)
 {
     phase_ = Phase::Hidden;
+    QuitSignals::CloseStarted();
     WriteSettingsFile();
 }
 
@@ -204,9 +206,9 @@ bool TForm2::WriteSettingsFile()
 {
     if (!book_)
         return false;
-    // Refused for a file that was there but could not be read: it holds what this run never
-    // saw. Any other failure is reported on stderr; the player is not asked.
-    const bool saved = book_->Save(CurrentSettings());
+    // Every result is a record already; the fold puts them into the file. Refused for a file
+    // that was there but could not be read; any failure is reported on stderr.
+    const bool saved = book_->Save(CurrentSettings()) == SaveResult::Folded;
     // Merged with another copy's save, the list shows what is on the disk now.
     scoreList_->Changed();
     return saved;

@@ -4,7 +4,6 @@
 #include "AutoAbout.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
-#include "ForcedEnd.h"
 #include "QuitSignals.h"
 #include "SettingsLocation.h"
 #include "ZantoApplication.h"
@@ -53,11 +52,9 @@ int main(int argc, char** argv)
 
     // A signal to end, or the end of the desktop session, closes the window the normal way,
     // so the settings are still written and a running game ends without an entry. A session
-    // checkpoint only writes them.
+    // checkpoint only writes them. A forced end (a second signal, a close that hangs) loses
+    // nothing shown: every result is on the disk from the moment it is entered.
     zanto::QuitSignals quitSignals([&form2] { zanto::CloseFromOutside(&form2); });
-    // A forced end (a second signal, a close that hangs) first leaves this run's changes
-    // beside the settings file, or says that it could not.
-    zanto::QuitSignals::SetForcedEnd(zanto::ForcedEnd);
     application.SetMainWindow(&form2, [&form2] { form2.WriteSettingsFile(); });
 
     form2.show();

@@ -4,6 +4,9 @@
 #include "HighScores.h"
 #include "ScoreBook.h"
 #include "Settings.h"
+#include "SettingsText.h"
+
+#include <QFile>
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +25,21 @@ inline QStringList TableRows(const Settings& list)
     return rows;
 }
 
-// The same for the file as it stands on the disk.
+// What a start shows: the file with the records beside it.
 inline QStringList TableRows(const QString& fileName)
 {
+    ScoreBook book(fileName);
+    book.Load();
+    return TableRows(book.List());
+}
+
+// The file alone, as the last fold left it.
+inline QStringList FileRows(const QString& fileName)
+{
+    QFile file(fileName);
     Settings list;
-    LoadSettingsFile(list, fileName);
+    if (file.open(QIODevice::ReadOnly))
+        ParseSettings(list, file.readAll());
     return TableRows(list);
 }
 

@@ -1,24 +1,25 @@
-// One whole copy of the game's save, for kill_sweep.py, which runs it under strace and kills
-// it at every file call of the save.
+// One copy of the game's keeping of results as a program of its own, for the tests that run
+// it under strace (kill sweeps, injected faults) or on other file systems.
 //
-//   save_driver <file> play <score> <name> [patienceMs]
-//       Load, Started, Enter the result under the name, Save; prints one word on stdout:
-//       "kept" (the result is in the file), "waiting" (left beside the file for the next save)
-//       or "failed". The save's stderr lines are passed on to stderr.
-//   save_driver <file> rows
-//       The table as "name:score" lines, best first.
+//   save_driver <file> enter <score> <name>   Load, Enter: "kept" when the record is on the
+//                                             disk, "memory" when it stayed in memory only
+//   save_driver <file> clear                  Load, Clear: "kept" or "memory"
+//   save_driver <file> close [waitMs]         Load, Started, Save with the plain settings:
+//                                             "folded", "waiting" or "failed"
+//   save_driver <file> play <score> <name> [waitMs]
+//                                             Load, Started, Enter, Save: the entry's word,
+//                                             then the close's
+//   save_driver <file> hold <seconds>         holds the fold's lock: "held", then sleeps
+//   save_driver <file> rows                   what a start shows, "name:score" best first
+//   save_driver <file> filerows               the file alone
 //
-// With ZANTO_TEST_NAMED_FILES set, new files are made as where the file system has no
-// unnamed ones.
-//
-// The save lies between two access() calls on paths that cannot exist, SaveBegins and
-// SaveEnds: in a trace they mark exactly which calls belong to the save.
-#include "HighScores.h"
-#include "RunChanges.h"
+// The step under test lies between two access() calls on paths that cannot exist, Begins and
+// Ends: in a trace they mark exactly which calls belong to it. The book's stderr lines go to
+// stderr.
+#include "Fold.h"
 #include "ScoreBook.h"
 #include "ScriptedPrompt.h"
-#include "Settings.h"
-#include "SettingsFileTestSeam.h"
+#include "SettingsFolder.h"
 #include "TableRows.h"
 
 #include <QByteArray>
@@ -27,114 +28,86 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <thread>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* SaveBegins = "/-save_driver-begins-";
-constexpr const char* SaveEnds = "/-save_driver-ends-";
-// What a save writes on stderr when it left its changes beside the file.
-constexpr const char* WaitingText = "bereit und kommen mit dem nächsten Speichern";
+constexpr const char* Begins = "/-save_driver-begins-";
+constexpr const char* Ends = "/-save_driver-ends-";
 
 const zanto::GameSettings Plain{3, 5, 10, 1000};
 
 int Usage()
 {
-    std::fputs("usage: save_driver <file> play <score> <name> [patienceMs]\n"
-               "       save_driver <file> rows\n",
+    std::fputs("usage: save_driver <file> enter <score> <name> | clear | close [waitMs]\n"
+               "                   | play <score> <name> [waitMs] | hold <seconds> | rows | filerows\n",
                stderr);
     return 2;
 }
 
-void WriteWhole(int fd, const QByteArray& bytes)
+std::optional<long> Number(const char* text)
 {
-    const char* data = bytes.constData();
-    auto left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > 99999999)
+        return std::nullopt;
+    return value;
 }
 
-// The save's stderr goes to a file in memory while it runs, so that its lines can be read
-// back; a pipe could fill up and stop the save.
-class CaughtStderr {
-public:
-    CaughtStderr()
-    {
-        std::fflush(stderr);
-        caught_ = ::memfd_create("save_driver-stderr", MFD_CLOEXEC);
-        original_ = ::dup(STDERR_FILENO);
-        if (caught_ >= 0 && original_ >= 0)
-            ::dup2(caught_, STDERR_FILENO);
-    }
-    ~CaughtStderr()
-    {
-        if (original_ >= 0) {
-            ::dup2(original_, STDERR_FILENO);
-            ::close(original_);
-        }
-        if (caught_ >= 0)
-            ::close(caught_);
-    }
-    CaughtStderr(const CaughtStderr&) = delete;
-    CaughtStderr& operator=(const CaughtStderr&) = delete;
-
-    // Gives stderr back and passes on what was written meanwhile.
-    QByteArray Release()
-    {
-        std::fflush(stderr);
-        QByteArray text;
-        if (caught_ < 0)
-            return text;
-        char chunk[4096];
-        ssize_t got = 0;
-        for (off_t at = 0; (got = ::pread(caught_, chunk, sizeof chunk, at)) > 0; at += got)
-            text.append(chunk, got);
-        if (original_ >= 0)
-            WriteWhole(original_, text);
-        return text;
-    }
-
-private:
-    int caught_ = -1;
-    int original_ = -1;
-};
-
-int Play(const QString& fileName, int32_t score, const QString& name)
+// The book keeps a change in memory only where its record could not be written: it says so.
+bool OnlyInMemory(const QString& fileName, const std::function<void()>& step)
 {
-    zanto::ScoreBook book(fileName);
-    book.Load();
-    book.Started(Plain);
-    zanto::test::ScriptedPrompt prompt(name);
-    book.Enter({score, 2, QStringLiteral("00:01:00")}, prompt);
-
-    CaughtStderr caught;
-    ::access(SaveBegins, F_OK);
-    const bool kept = book.Save(Plain);
-    ::access(SaveEnds, F_OK);
-    const QByteArray text = caught.Release();
-
-    const char* word = kept ? "kept" : text.contains(WaitingText) ? "waiting" : "failed";
-    std::printf("%s\n", word);
-    return 0;
+    std::fflush(stderr);
+    char path[] = "/tmp/save_driver-stderr-XXXXXX";
+    const int caught = ::mkstemp(path);
+    const int original = ::dup(STDERR_FILENO);
+    ::unlink(path);
+    ::dup2(caught, STDERR_FILENO);
+    ::access(Begins, F_OK);
+    step();
+    ::access(Ends, F_OK);
+    std::fflush(stderr);
+    ::dup2(original, STDERR_FILENO);
+    QByteArray text;
+    char chunk[4096];
+    ssize_t got = 0;
+    for (off_t at = 0; (got = ::pread(caught, chunk, sizeof chunk, at)) > 0; at += got)
+        text.append(chunk, got);
+    ::close(caught);
+    ::close(original);
+    [[maybe_unused]] const ssize_t passed = ::write(STDERR_FILENO, text.constData(), static_cast<size_t>(text.size()));
+    Q_UNUSED(fileName);
+    return text.contains("noch nicht gespeichert");
 }
 
-int Rows(const QString& fileName)
+const char* Word(zanto::SaveResult result)
 {
-    zanto::Settings list;
-    if (zanto::LoadSettingsFile(list, fileName) == zanto::LoadResult::Unreadable) {
-        std::fputs("save_driver: the file is unreadable\n", stderr);
+    switch (result) {
+    case zanto::SaveResult::Folded:
+        return "folded";
+    case zanto::SaveResult::Waiting:
+        return "waiting";
+    case zanto::SaveResult::Failed:
+        break;
+    }
+    return "failed";
+}
+
+int Hold(const QString& fileName, long seconds)
+{
+    zanto::FolderProblem problem;
+    const std::optional<zanto::SettingsPlace> place = zanto::FindSettingsPlace(fileName, problem);
+    if (!place)
         return 1;
-    }
-    for (const QString& row : zanto::test::TableRows(list))
-        std::printf("%s\n", row.toUtf8().constData());
+    const zanto::SaveNames names(place->Name);
+    const zanto::FoldLock lock(place->Folder, names, std::chrono::milliseconds(0));
+    if (lock.Result() != zanto::LockResult::Locked)
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     return 0;
 }
 
@@ -146,22 +119,50 @@ int main(int argc, char** argv)
         return Usage();
     const QString fileName = QString::fromLocal8Bit(argv[1]);
     const QByteArray command = argv[2];
+    const auto rows = [](const QStringList& list) {
+        for (const QString& row : list)
+            std::printf("%s\n", row.toUtf8().constData());
+        return 0;
+    };
     if (command == "rows" && argc == 3)
-        return Rows(fileName);
-    if (command != "play" || argc < 5 || argc > 6)
+        return rows(zanto::test::TableRows(fileName));
+    if (command == "filerows" && argc == 3)
+        return rows(zanto::test::FileRows(fileName));
+    if (command == "hold" && argc == 4 && Number(argv[3]))
+        return Hold(fileName, *Number(argv[3]));
+
+    zanto::ScoreBook book(fileName);
+    book.Load();
+    book.Started(Plain);
+    const bool entering = command == "enter" || command == "play";
+    if (entering && (argc < 5 || !Number(argv[3])))
         return Usage();
-    char* end = nullptr;
-    const long score = std::strtol(argv[3], &end, 10);
-    if (*end != '\0' || score < 0 || score > 99999999)
+    if (entering) {
+        zanto::test::ScriptedPrompt prompt(QString::fromLocal8Bit(argv[4]));
+        const zanto::GameResult result{static_cast<int32_t>(*Number(argv[3])), 2, QStringLiteral("00:01:00")};
+        const bool memory = OnlyInMemory(fileName, [&] { book.Enter(result, prompt); });
+        std::printf("%s\n", memory ? "memory" : "kept");
+        std::fflush(stdout);
+        if (command == "enter")
+            return argc == 5 ? 0 : Usage();
+    } else if (command == "clear" && argc == 3) {
+        const bool memory = OnlyInMemory(fileName, [&] { book.Clear(); });
+        std::printf("%s\n", memory ? "memory" : "kept");
+        return 0;
+    } else if (command != "close") {
         return Usage();
-    if (argc == 6) {
-        const long patience = std::strtol(argv[5], &end, 10);
-        if (*end != '\0' || patience < 0)
-            return Usage();
-        zanto::test::SetLockPatience(std::chrono::milliseconds(patience));
     }
-    // As on a file system without unnamed files (NFS): every new file has a name from the start.
-    if (qEnvironmentVariableIsSet("ZANTO_TEST_NAMED_FILES"))
-        zanto::test::SetUnnamedFilesAllowed(false);
-    return Play(fileName, static_cast<int32_t>(score), QString::fromLocal8Bit(argv[4]));
+    const int waitAt = command == "close" ? 3 : 5;
+    if (argc > waitAt + 1)
+        return Usage();
+    std::chrono::milliseconds wait = zanto::DefaultFoldWait;
+    if (argc == waitAt + 1) {
+        if (!Number(argv[waitAt]))
+            return Usage();
+        wait = std::chrono::milliseconds(*Number(argv[waitAt]));
+    }
+    zanto::SaveResult result = zanto::SaveResult::Failed;
+    OnlyInMemory(fileName, [&] { result = book.Save(Plain, wait); });
+    std::printf("%s\n", Word(result));
+    return 0;
 }

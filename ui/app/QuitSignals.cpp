@@ -27,16 +27,9 @@ volatile std::sig_atomic_t signalsSeen = 0;
 volatile std::sig_atomic_t hungCloseStatus = 0;
 unsigned hungCloseSeconds = QuitSignals::DefaultHungCloseSeconds;
 
-void EndAtOnce(int status)
-{
-    _exit(status);
-}
-// Set before any signal can come, read only by the handlers.
-void (*volatile forcedEnd)(int) = EndAtOnce;
-
 extern "C" void OnHungClose(int)
 {
-    forcedEnd(hungCloseStatus);
+    _exit(hungCloseStatus);
 }
 
 extern "C" void OnQuitSignal(int signalNumber)
@@ -52,7 +45,7 @@ extern "C" void OnQuitSignal(int signalNumber)
     const std::sig_atomic_t seen = signalsSeen + 1;
     signalsSeen = seen;
     if (seen >= 2)
-        forcedEnd(QuitSignals::ForcedExitStatus(signalNumber));
+        _exit(QuitSignals::ForcedExitStatus(signalNumber));
     // The save of the close is probably under way: it gets its time.
     hungCloseStatus = QuitSignals::ForcedExitStatus(signalNumber);
     ::alarm(hungCloseSeconds);
@@ -102,9 +95,9 @@ QuitSignals::~QuitSignals()
     closeStarted = 0;
 }
 
-void QuitSignals::SetForcedEnd(void (*end)(int status))
+void QuitSignals::CloseStarted()
 {
-    forcedEnd = end != nullptr ? end : EndAtOnce;
+    closeStarted = 1;
 }
 
 void QuitSignals::ReadSignal()
@@ -113,11 +106,17 @@ void QuitSignals::ReadSignal()
     char bytes[64];
     if (::recv(signalPipe[0], bytes, sizeof bytes, MSG_DONTWAIT) <= 0)
         return;
+    const auto first = static_cast<unsigned char>(bytes[0]);
     while (::recv(signalPipe[0], bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
     }
     if (closeStarted != 0)
         return;
+    // This signal is the close's first: the next one ends the program, and so does a close
+    // that still hangs when the time is up.
+    hungCloseStatus = ForcedExitStatus(first);
+    signalsSeen = 1;
     closeStarted = 1;
+    ::alarm(hungCloseSeconds);
     if (closeRequested_)
         closeRequested_();
 }

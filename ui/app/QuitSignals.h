@@ -14,8 +14,8 @@ namespace zanto {
 // and the high-score table are written as after "&Beenden". Signals that arrive before that
 // close has started count as one. A signal while the close is under way lets the save
 // finish: only a close that still hangs hungCloseSeconds later, or one more signal, ends the
-// program at once, so whatever holds up the close cannot keep it alive, while an impatient
-// second Ctrl+C or a service manager's repeated TERM loses nothing.
+// program at once (_exit, nothing written from the handler), so whatever holds up the close
+// cannot keep it alive; every result shown is on the disk already.
 class QuitSignals final : public QObject {
     Q_OBJECT
 
@@ -33,9 +33,9 @@ public:
     // first, ends the program with: 128 plus the number of the last signal.
     static int ForcedExitStatus(int signalNumber) { return 128 + signalNumber; }
 
-    // What that forced end runs, from the signal handler: it must end the process with the
-    // status, with only the calls a signal handler may make. nullptr restores a plain _exit.
-    static void SetForcedEnd(void (*end)(int status));
+    // The close has begun, by whatever way (the menu, the window's close box): a signal now
+    // is the first of the close, and a second one ends the program at once.
+    static void CloseStarted();
 
 private:
     void ReadSignal();
