@@ -111,7 +111,9 @@ QString NotRegular(const SettingsFolder& folder, const QByteArray& name)
 
 } // namespace
 
-Gathered Gather(const SettingsFolder& folder, const SaveNames& names)
+namespace {
+
+Gathered GatherOnce(const SettingsFolder& folder, const SaveNames& names, bool& vanished)
 {
     Gathered gathered;
     gathered.Table = ReadFolderFile(folder.Fd(), names.File, MaxSettingsFileSize);
@@ -135,7 +137,7 @@ Gathered Gather(const SettingsFolder& folder, const SaveNames& names)
                 held.insert(name);
         }
     }
-    for (Record& record : ListRecords(folder, names)) {
+    for (Record& record : ListRecords(folder, names, vanished)) {
         if (held.contains(record.Name)) {
             gathered.Held.push_back(std::move(record.Name));
         } else if (record.What) {
@@ -145,6 +147,19 @@ Gathered Gather(const SettingsFolder& folder, const SaveNames& names)
             gathered.Unusable.push_back(std::move(record.Name));
         }
     }
+    return gathered;
+}
+
+} // namespace
+
+Gathered Gather(const SettingsFolder& folder, const SaveNames& names)
+{
+    // A record that went between the listing and its reading was folded by another copy after
+    // this read the file: read again, so that a start shows it from the new file.
+    bool vanished = false;
+    Gathered gathered = GatherOnce(folder, names, vanished);
+    for (int again = 0; vanished && again < 3; ++again)
+        gathered = GatherOnce(folder, names, vanished);
     return gathered;
 }
 

@@ -157,11 +157,16 @@ QByteArray WriteRecord(const SettingsFolder& folder, const SaveNames& names, con
     return name;
 }
 
-std::vector<Record> ListRecords(const SettingsFolder& folder, const SaveNames& names)
+std::vector<Record> ListRecords(const SettingsFolder& folder, const SaveNames& names, bool& vanished)
 {
+    vanished = false;
     std::vector<Record> records;
     for (QByteArray& name : NamesBeginning(folder.Fd(), names.RecordPrefix)) {
         const FileRead read = ReadFolderFile(folder.Fd(), name, MaxRecordSize);
+        if (read.Result == LoadResult::Missing) {
+            vanished = true; // folded by another copy since the folder was listed
+            continue;
+        }
         Record record{std::move(name), std::nullopt};
         if (read.Result == LoadResult::Loaded && folder.Trusts(read.Info.st_uid))
             record.What = ParseRecord(read.Bytes);

@@ -47,7 +47,7 @@ struct Record {
 QByteArray WriteRecord(const SettingsFolder& folder, const SaveNames& names, const Change& change,
                        NewFile::Failure& failure);
 // Every record beside the file, oldest first, read whole; one that cannot be read, is not the
-// user's or is no record of this program holds nothing.
-std::vector<Record> ListRecords(const SettingsFolder& folder, const SaveNames& names);
+// user's or is no record of this program holds nothing. vanished: one went meanwhile.
+std::vector<Record> ListRecords(const SettingsFolder& folder, const SaveNames& names, bool& vanished);
 
 } // namespace zanto
