@@ -70,8 +70,8 @@ int32_t FindHighScoreRank(const Settings& settings, int32_t score)
     return rank;
 }
 
-bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                    int32_t& newRank, QString* enteredName)
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt, int32_t& newRank,
+                    const std::function<void(const TableEntry&)>& keep)
 {
     const int32_t asked = FindHighScoreRank(settings, result.Score);
     if (asked > HighScoreRanks)
@@ -82,17 +82,12 @@ bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& pr
     if (rank > HighScoreRanks)
         return false; // the table filled with better results while the prompt was open
 
-    PutEntry(settings, rank, {QString::number(result.Score), name, result.Time, QString::number(result.Level)});
+    const TableEntry entry{QString::number(result.Score), name, result.Time, QString::number(result.Level)};
+    if (keep)
+        keep(entry);
+    PutEntry(settings, rank, entry);
     newRank = rank;
-    if (enteredName != nullptr)
-        *enteredName = name;
     return true;
-}
-
-bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                    int32_t& newRank)
-{
-    return EnterHighScore(settings, result, prompt, newRank, nullptr);
 }
 
 Table ReadTable(const Settings& settings)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -64,13 +65,11 @@ TableEntry StoredEntry(const GameResult& result, const QString& name);
 int32_t FindHighScoreRank(const Settings& settings, int32_t score);
 
 // Ranks the result, asks for the name, makes room and stores it; sets newRank. The rank is
-// found again once the prompt has answered: the list may have changed meanwhile (another
-// copy's save merged in by a checkpoint). Returns true when an entry was made (the caller
-// then shows the list); name then holds the name as entered, when asked for.
-bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                    int32_t& newRank, QString* name);
-bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt,
-                    int32_t& newRank);
+// found again once the prompt has answered: the list may have changed meanwhile (a fold of
+// other copies' results at a checkpoint). keep runs with the entry before the list changes.
+// Returns true when an entry was made (the caller then shows the list).
+bool EnterHighScore(Settings& settings, const GameResult& result, NamePrompt& prompt, int32_t& newRank,
+                    const std::function<void(const TableEntry&)>& keep = {});
 
 // Removes the four keys of all twenty ranks and nothing else; sets newRank to -1.
 void ClearHighScores(Settings& settings, int32_t& newRank);

@@ -103,19 +103,15 @@ bool ScoreBook::Keep(const Change& change)
 
 bool ScoreBook::Enter(const GameResult& result, NamePrompt& prompt)
 {
-    const int32_t asked = FindHighScoreRank(list_, result.Score);
-    if (asked > HighScoreRanks)
-        return false;
-    const QString name = prompt.AskName(list_.ReadString(NameKey(asked)));
-    // A checkpoint's fold may have brought in better results while the prompt was open.
-    if (FindHighScoreRank(list_, result.Score) > HighScoreRanks)
-        return false;
     Change change;
-    change.Entry = StoredEntry(result, name);
     change.Score = result.Score;
     // On the disk before the list shows it.
-    Keep(change);
-    newRank_ = ApplyChange(list_, change);
+    const auto keep = [this, &change](const TableEntry& entry) {
+        change.Entry = StoredEntry(entry);
+        Keep(change);
+    };
+    if (!EnterHighScore(list_, result, prompt, newRank_, keep))
+        return false;
     lastEntry_ = change.Entry;
     return true;
 }
