@@ -1,26 +1,31 @@
 #!/usr/bin/env python3
-"""Kills saves of the settings file at each of their file calls, one kill a round, and checks
-what the next save makes of it: every kept or waiting result in the table exactly once, a
-killed copy's at most once, the old entries still there, the file whole and nothing left
-beside it.
+"""Kills the keeping of results at each of its file calls, one kill a round, and checks what
+the next start and the next close make of it: every result the game showed in the table exactly
+once, the killed one at most once, the file whole and nothing left beside it but the lock.
 
-Three sweeps, each over every file call a reference run of the save makes:
-  one copy   a plain save.
-  hand-over  a copy (W) that finds the lock held by a stopped copy (H) and leaves its
-             changes beside the file; H goes on afterwards.
-  take-over  the save of a copy (T) that takes in what W left, after H died holding the lock.
+Four sweeps, each over every file call a reference run of the step makes:
+  entry     "enter" writes its record beside a table of two entries and is killed at call k.
+  fold      "close" takes three waiting records into the table and is killed at call k; a
+            second close finishes the work.
+  refold    the same where an earlier fold died removing its records: the table holds two
+            records still there, a third waits.
+  meeting   copy A's close is stopped just before its call k; copy B enters a result and
+            closes (waiting while A holds the lock, folding where it does not); then A is
+            killed there, and a last close takes everything in.
 
 A kill lands through strace: "-e inject=<call>:signal=KILL:when=<n>" kills the process as it
-enters the n-th <call> it makes, before the call is done. strace counts each call on its own,
-per thread, from the program's start, so n is the number of that call up to the save's k-th
-file call in the reference run. Every kill run's own trace must show it ended at that very
-call; a run that makes other calls than the reference is reported, not passed.
+enters the n-th <call>, before the call is done. "signal=STOP" lets that call finish first and
+stops the process after it, so A is stopped at its call k-1 (at the step's first marker where
+k is 1). strace counts each call on its own, per thread, from the program's start, so n is the
+number of that call up to the wanted one in the reference run. Every round's own trace must
+show the process ended exactly there; a run that made other calls is reported, not passed.
 
-Usage: kill_sweep.py <save_driver> [--keep]
+Usage: kill_sweep.py <save_driver> [--keep] [--jobs N]
 """
 
 import argparse
 import collections
+import concurrent.futures
 import os
 import re
 import shutil
@@ -33,45 +38,46 @@ import time
 FILE_CALLS = ("openat", "open", "read", "write", "pwrite64", "fsync", "fdatasync", "close",
               "rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat",
               "fcntl", "fchmod", "fchown", "fchownat", "mkdir", "mkdirat", "getdents64",
-              "newfstatat", "fstat", "lstat", "statx", "flock", "ftruncate")
-# The driver marks its save with access() on these two paths.
+              "newfstatat", "fstat", "lstat", "statx", "flock", "ftruncate", "faccessat",
+              "faccessat2")
+# The driver marks its step with access() on these two paths.
 MARK_CALLS = ("access", "faccessat", "faccessat2")
-SAVE_BEGINS = "/-save_driver-begins-"
-SAVE_ENDS = "/-save_driver-ends-"
+STEP_BEGINS = "/-save_driver-begins-"
+STEP_ENDS = "/-save_driver-ends-"
 # "?" spares an error for a call this architecture does not have.
-TRACED = ",".join("?" + call for call in FILE_CALLS + MARK_CALLS)
+TRACED = ",".join("?" + call for call in dict.fromkeys(FILE_CALLS + MARK_CALLS))
 
 INI = "zanto3d.ini"
+LOCK = INI + ".lock"
+RECORD_PREFIX = "." + INI + ".rec-"
+NEW_PREFIX = "." + INI + ".new-"
+JOURNAL = "." + INI + ".journal"
 SETTINGS_KEYS = (b"P1Align", b"FieldCount", b"Deep", b"Speed")
 RUN_TIMEOUT = 60   # seconds for any one process; one that takes longer is stuck
-STOP_TIMEOUT = 30  # for the holder to stop with the lock held
-# With no patience at all the waiting copy looks at the lock a fixed number of times; with a
-# longer one the number of looks, and so of calls, follows the clock, and no kill would land
-# where the reference run said.
-PATIENCE_MS = "0"
-KEEP = False  # --keep: the folders of failed rounds stay for a look
+STOP_TIMEOUT = 30  # for copy A to stop where it was told
+KEEP = False       # --keep: the folders of failed rounds stay for a look
 
-# The copies of a round, each with its own result.
 OLD = (("Erste", 500), ("Zweite", 400))
+WAITING = (("Dritte", 350), ("Vierte", 250), ("Fuenfte", 150))
 KILLED = ("Getroffen", 300)
-HOLDER = ("Halter", 250)
-WAITER = ("Wartend", 200)
-TAKER = ("Nimmt", 150)
-FINAL = ("Letzte", 100)
+MEETER = ("Dazu", 275)
+LATER = ("Sechste", 120)
 
 LINE = re.compile(r"^(\d+)\s+(?:<\.\.\. \w+ resumed>|(\w+)\()")
+DONE = re.compile(r"\)\s+= (-?\d+)")
 
 
 class Trace:
-    """The file calls of the save in one strace log, and what came before them."""
+    """The file calls of the driver's step in one strace log, and what came before them."""
 
     def __init__(self, path):
-        self.before = collections.Counter()  # calls of the saving thread before the save
-        self.calls = []                      # (name, line) of the save's file calls
-        self.began = self.ended = self.killed = False
+        self.before = collections.Counter()  # calls of the step's thread before the step
+        self.calls = []                      # (name, line) of the step's file calls
+        self.marker = None                   # the call that marked the step's beginning
+        self.began = self.ended = self.killed = self.stopped = False
         with open(path, encoding="utf-8", errors="replace") as log:
             lines = log.read().splitlines()
-        tid = next((line.split()[0] for line in lines if SAVE_BEGINS in line), None)
+        tid = next((line.split()[0] for line in lines if STEP_BEGINS in line), None)
         if tid is None:
             return
         self.began = True
@@ -81,13 +87,16 @@ class Trace:
                 continue
             if "+++ killed by SIGKILL +++" in line:
                 self.killed = True
+            if "--- stopped by SIGSTOP ---" in line:
+                self.stopped = True
             match = LINE.match(line)
             if not match or not match.group(2):
                 continue  # a resumed call was counted where it began
             name = match.group(2)
-            if SAVE_BEGINS in line:
+            if STEP_BEGINS in line:
                 inside = True
-            elif SAVE_ENDS in line:
+                self.marker = name
+            elif STEP_ENDS in line:
                 self.ended = True
                 inside = False
             elif inside and name in FILE_CALLS:
@@ -98,254 +107,395 @@ class Trace:
     def names(self):
         return [name for name, _ in self.calls]
 
-    def kill_option(self, k):
-        """The inject option that kills the process as it enters the save's k-th file call."""
+    def inject(self, k, sig):
+        """The option that sends sig as the process enters the step's k-th file call; k = 0 is the
+        marker that begins the step."""
+        if k == 0:
+            return "inject=%s:signal=%s:when=%d" % (self.marker, sig, self.before[self.marker] + 1)
         name = self.calls[k - 1][0]
         when = self.before[name] + self.names()[:k].count(name)
-        return "inject=%s:signal=KILL:when=%d" % (name, when)
+        return "inject=%s:signal=%s:when=%d" % (name, sig, when)
 
+    def renamed(self, prefix):
+        """Whether a rename onto a name beginning with prefix completed."""
+        return any(name.startswith("rename") and ('"%s' % prefix) in line.split(",", 2)[-1]
+                   and DONE.search(line) and DONE.search(line).group(1) == "0"
+                   for name, line in self.calls)
 
-class Runner:
-    """Starts processes in sessions of their own and kills whatever is still running at the end."""
-
-    def __init__(self, driver):
-        self.driver = driver
-        self.running = []
-
-    def start(self, args):
-        process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   start_new_session=True)
-        self.running.append(process)
-        return process
-
-    def finish(self, process, timeout=RUN_TIMEOUT):
-        """Waits for the process; the word it printed, or None when it printed none."""
-        try:
-            out, err = process.communicate(timeout=timeout)
-            stuck = False
-        except subprocess.TimeoutExpired:
-            self.kill(process)
-            out, err = process.communicate()
-            stuck = True
-        self.running.remove(process)
-        words = out.decode("utf-8", "replace").split()
-        word = words[-1] if words and words[-1] in ("kept", "waiting", "failed") else None
-        return Ran(word, err.decode("utf-8", "replace"), stuck)
-
-    def run(self, args):
-        return self.finish(self.start(args))
-
-    def play(self, folder, copy, strace=None, patience=None):
-        args = [self.driver, os.path.join(folder, INI), "play", str(copy[1]), copy[0]]
-        if patience is not None:
-            args.append(patience)
-        return self.run(strace + ["--"] + args if strace else args)
-
-    def rows(self, folder):
-        try:
-            out = subprocess.run([self.driver, os.path.join(folder, INI), "rows"], capture_output=True,
-                                 timeout=RUN_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            return None
-        if out.returncode != 0:
-            return None
-        return out.stdout.decode("utf-8", "replace").splitlines()
-
-    @staticmethod
-    def kill(process):
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-    def kill_all(self):
-        for process in list(self.running):
-            self.kill(process)
-            process.communicate()
-        self.running.clear()
+    def lock_span(self):
+        """The calls (1-based) that took and gave back the fold's lock; None where it was not taken."""
+        fd = taken = None
+        for k, (name, line) in enumerate(self.calls, 1):
+            done = DONE.search(line)
+            if fd is None and name == "openat" and '"%s"' % LOCK in line and done and int(done.group(1)) >= 0:
+                fd = done.group(1)
+            elif fd and taken is None and name == "fcntl" and line.startswith("fcntl(%s, F_OFD_SETLK" % fd) \
+                    and done and done.group(1) == "0":
+                taken = k
+            elif fd and taken and name == "close" and line.startswith("close(%s)" % fd):
+                return taken, k
+        return (taken, len(self.calls) + 1) if taken else None
 
 
 class Ran:
-    def __init__(self, word, stderr, stuck):
-        self.word, self.stderr, self.stuck = word, stderr, stuck
+    def __init__(self, word, stdout, stderr, stuck, code):
+        self.word, self.stdout, self.stderr, self.stuck, self.code = word, stdout, stderr, stuck, code
+
+    def said(self):
+        return "%s (exit %s)%s" % (self.word, self.code, ": " + self.stderr.strip() if self.stderr.strip() else "")
+
+
+def finish(process, timeout=RUN_TIMEOUT):
+    try:
+        out, err = process.communicate(timeout=timeout)
+        stuck = False
+    except subprocess.TimeoutExpired:
+        kill_group(process)
+        out, err = process.communicate()
+        stuck = True
+    text = out.decode("utf-8", "replace")
+    lines = text.split()
+    return Ran(lines[-1] if lines else None, text, err.decode("utf-8", "replace"), stuck, process.returncode)
+
+
+def kill_group(process):
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def start(args):
+    # A session of its own, so that strace and the driver under it go together.
+    return subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
 
 
 def strace(log, *options):
-    args = ["strace", "-f", "-qq", "-s", "64", "-o", log, "-e", "trace=" + TRACED]
+    args = ["strace", "-f", "-qq", "-s", "80", "-o", log, "-e", "trace=" + TRACED]
     for option in options:
         args += ["-e", option]
-    return args
+    return args + ["--"]
 
 
-class Round:
-    """One fresh folder: the game's file in one, the traces in another."""
+class Game:
+    """One folder holding the game's file, and the driver to use on it."""
 
-    def __init__(self, root, label, template):
-        self.base = tempfile.mkdtemp(prefix=label + "-", dir=root)
-        self.game = os.path.join(self.base, "game")
-        os.mkdir(self.game)
-        shutil.copyfile(template, os.path.join(self.game, INI))
-        self.expected = {name: (score, "once") for name, score in OLD}
+    def __init__(self, driver, folder):
+        self.driver, self.folder = driver, folder
 
-    def log(self, name):
-        return os.path.join(self.base, name + ".strace")
+    def args(self, *words):
+        return [self.driver, os.path.join(self.folder, INI)] + [str(word) for word in words]
 
-    def played(self, copy, ran):
-        """What the table must hold of this copy's result, from what its driver printed."""
-        self.expected[copy[0]] = (copy[1], "once" if ran.word in ("kept", "waiting") else "at most once")
+    def run(self, *words, trace=None):
+        return finish(start((trace or []) + self.args(*words)))
 
+    def enter(self, copy, trace=None):
+        return self.run("enter", copy[1], copy[0], trace=trace)
 
-class Holder:
-    """A copy stopped in the middle of its save with the lock held, by a SIGSTOP at its first
-    fsync (that of its new file)."""
+    def close(self, trace=None):
+        # No wait for the lock: a copy that finds it held says so at once, the same every time.
+        return self.run("close", 0, trace=trace)
 
-    def __init__(self, runner, game_round):
-        self.runner = runner
-        self.log = game_round.log("holder")
-        args = strace(self.log, "inject=fsync:signal=STOP:when=1")
-        self.process = runner.start(args + ["--", runner.driver, os.path.join(game_round.game, INI),
-                                            "play", str(HOLDER[1]), HOLDER[0]])
-        self.pid = None
-        self.ended = None  # how it ended if it never stopped
-        deadline = time.monotonic() + STOP_TIMEOUT
-        while time.monotonic() < deadline and self.process.poll() is None:
-            text = open(self.log, encoding="utf-8", errors="replace").read() if os.path.exists(self.log) else ""
-            stopped = re.search(r"^(\d+)\s+--- stopped by SIGSTOP ---$", text, re.M)
-            if stopped:
-                self.pid = int(stopped.group(1))
-                return
-            time.sleep(0.01)
-        # Running still, it is stuck and goes; ended on its own, it never reached an fsync.
-        still_running = self.process.poll() is None
-        self.ended = runner.finish(self.process, timeout=0 if still_running else RUN_TIMEOUT)
+    def rows(self, command="rows"):
+        ran = self.run(command)
+        return ran.stdout.splitlines() if ran.code == 0 and not ran.stuck else None
 
-    def stopped(self):
-        return self.pid is not None
-
-    def why_not_stopped(self):
-        if self.ended.stuck:
-            return "the holder did not stop in its save within %d s" % STOP_TIMEOUT
-        return "the holder ended without stopping (exit %s), printing %s: %s" % (
-            self.process.returncode, self.ended.word, self.ended.stderr.strip())
-
-    def resume(self):
-        os.kill(self.pid, signal.SIGCONT)
-        return self.runner.finish(self.process)
-
-    def die(self):
-        os.kill(self.pid, signal.SIGKILL)
-        return self.runner.finish(self.process)
+    def leftovers(self):
+        return sorted(name for name in os.listdir(self.folder) if name not in (INI, LOCK))
 
 
-def judge(runner, game_round, final):
-    """What is wrong with the file after the final save; nothing when all is well."""
-    problems = []
-    if final.word != "kept":
-        problems.append("the final save printed %s: %s" % (final.word, final.stderr.strip()))
-    else:
-        game_round.played(FINAL, final)
-    rows = runner.rows(game_round.game)
+def row_problems(rows, expected, what):
+    """expected: name -> (score, "once" or "at most once")."""
     if rows is None:
-        return problems + ["broken file: it cannot be read"]
+        return ["%s: cannot be read" % what]
+    problems = []
     counts = collections.Counter(rows)
-    for name, (score, rule) in game_round.expected.items():
+    for name, (score, rule) in expected.items():
         seen = counts.pop("%s:%d" % (name, score), 0)
         if seen == 0 and rule == "once":
-            problems.append("lost %s" % name)
+            problems.append("%s: lost %s" % (what, name))
         elif seen > 1:
-            problems.append("doubled %s (%d times)" % (name, seen))
-    problems += ["a row nobody entered: %s" % row for row in counts]
-
-    path = os.path.join(game_round.game, INI)
-    data = open(path, "rb").read() if os.path.exists(path) else None
-    if data is None:
-        problems.append("broken file: it is gone")
-    else:
-        if not data.endswith(b"\r\n") or data.count(b"\n") != data.count(b"\r\n") \
-                or data.count(b"\r") != data.count(b"\r\n"):
-            problems.append("broken file: a line that does not end in CR LF")
-        keys = collections.Counter(line.split(b"=", 1)[0] for line in data.split(b"\r\n"))
-        problems += ["broken file: %d %s lines" % (keys[key], key.decode())
-                     for key in SETTINGS_KEYS if keys[key] != 1]
-    # Only what the final save itself says it left beside the file may stay there.
-    named = {os.path.basename(name) for name in re.findall("\u201E([^\u201C]*)\u201C", final.stderr)}
-    problems += ["left beside the file: %s" % name for name in sorted(os.listdir(game_round.game))
-                 if name != INI and name not in named]
+            problems.append("%s: %s %d times" % (what, name, seen))
+    problems += ["%s: a row nobody entered: %s" % (what, row) for row in counts]
+    scores = [int(row.rsplit(":", 1)[1]) for row in rows if re.fullmatch(r".*:\d+", row)]
+    if scores != sorted(scores, reverse=True):
+        problems.append("%s: not best first: %s" % (what, ", ".join(rows)))
     return problems
 
 
-class Sweep:
-    """A reference run of one copy's save, then a round for each of its file calls with a kill
-    there."""
+def whole_file_problems(game):
+    path = os.path.join(game.folder, INI)
+    if not os.path.isfile(path):
+        return ["broken file: it is gone"]
+    data = open(path, "rb").read()
+    problems = []
+    if not data.endswith(b"\r\n") or data.count(b"\n") != data.count(b"\r\n") \
+            or data.count(b"\r") != data.count(b"\r\n"):
+        problems.append("broken file: a line that does not end in CR LF")
+    lines = data.split(b"\r\n")[:-1]
+    problems += ["broken file: a line without a name: %r" % line for line in lines if b"=" not in line]
+    keys = collections.Counter(line.split(b"=", 1)[0] for line in lines)
+    problems += ["broken file: %d %s lines" % (count, key.decode("latin-1"))
+                 for key, count in keys.items() if count > 1]
+    problems += ["broken file: no %s line" % key.decode() for key in SETTINGS_KEYS if keys[key] == 0]
+    return problems
 
-    def __init__(self, title, runner, root, template):
-        self.title, self.runner, self.root, self.template = title, runner, root, template
+
+def folded_problems(game, expected):
+    """What is wrong after the close that should have taken everything in."""
+    ran = game.close()
+    if ran.word != "folded":
+        return ["the last close printed %s" % ran.said()]
+    problems = row_problems(game.rows("filerows"), expected, "the file")
+    problems += whole_file_problems(game)
+    problems += ["left beside the file: %s" % name for name in game.leftovers()]
+    return problems
+
+
+def landed_problems(ran, trace, reference, calls_done, stopped=False):
+    """Whether the process ended where it was meant to: after calls_done of the step's calls."""
+    if ran.stuck:
+        return ["stuck: killed after %d s" % RUN_TIMEOUT]
+    if ran.word is not None or not trace.killed or trace.names() != reference.names()[:calls_done + (0 if stopped else 1)] \
+            or (stopped and not trace.stopped):
+        return ["the kill did not land after the step's call %d; the run made %d calls%s"
+                % (calls_done, len(trace.calls), ", printing %s" % ran.word if ran.word else "")]
+    return []
+
+
+class Sweep:
+    """A reference run, then one round for each file call it made, in a small pool of processes."""
+
+    def __init__(self, title, root, template, driver, jobs):
+        self.title, self.root, self.template, self.driver, self.jobs = title, root, template, driver, jobs
         self.points = self.passed = 0
         self.failures = []
+        self.seen = collections.Counter()  # what the kills left, to show what the sweep covered
 
-    def new_round(self):
-        return Round(self.root, self.title.replace(" ", "-"), self.template)
+    def new_game(self):
+        base = tempfile.mkdtemp(prefix=self.title + "-", dir=self.root)
+        folder = os.path.join(base, "game")
+        shutil.copytree(self.template, folder)
+        return base, Game(self.driver, folder)
 
-    def sweep(self, prepare, victim, word, patience=None, after=lambda game_round: None):
-        """prepare(round) sets a round up to the victim's save and says what went wrong, if anything;
-        after(round) is what happens between the kill and the final save. Unkilled, the victim
-        prints word."""
-        reference = self.new_round()
-        setup = prepare(reference)
-        if setup:
-            return self.broken("setup: " + setup)
-        ran = self.runner.play(reference.game, victim, strace(reference.log("reference")), patience)
-        after(reference)
-        trace = Trace(reference.log("reference"))
-        if ran.word != word or not trace.ended:
-            return self.broken("the reference save printed %s, not %s: %s" % (ran.word, word, ran.stderr.strip()))
-        shutil.rmtree(reference.base, ignore_errors=True)
-        for k in range(1, len(trace.calls) + 1):
-            self.points += 1
-            game_round = self.new_round()
-            name, line = trace.calls[k - 1]
-            setup = prepare(game_round)
-            problems = ["setup: " + setup] if setup else []
-            if not setup:
-                problems, line = self.kill_at(game_round, trace, k, victim, patience)
-                after(game_round)
-                if not problems:
-                    problems = judge(self.runner, game_round, self.runner.play(game_round.game, FINAL))
-            self.runner.kill_all()
-            if problems:
-                self.failures.append("k=%d %s: %s  [%s]" % (k, name, "; ".join(problems), line))
-                if KEEP:
-                    print("  kept for a look: %s" % game_round.base)
+    def reference(self, step, word):
+        base, game = self.new_game()
+        log = os.path.join(base, "reference.strace")
+        ran = step(game, strace(log))
+        trace = Trace(log)
+        shutil.rmtree(base, ignore_errors=True)
+        if ran.word != word or not trace.ended or not trace.calls:
+            self.failures.append("no sweep: the reference run printed %s, not %s" % (ran.said(), word))
+            return None
+        return trace
+
+    def sweep(self, reference, round_at):
+        """round_at(base, game, k) runs the round with its kill at the step's k-th call and returns
+        its problems and the call it is about."""
+        if reference is None:
+            return self
+
+        def one(k):
+            base, game = self.new_game()
+            try:
+                problems, notes = round_at(base, game, k)
+            except Exception as error:  # a round that breaks the script is a failed round, not a stop
+                problems, notes = ["the round broke: %r" % error], []
+            if problems and KEEP:
+                print("  kept for a look: %s" % base)
             else:
-                self.passed += 1
-            if not problems or not KEEP:
-                shutil.rmtree(game_round.base, ignore_errors=True)
-        return self
+                shutil.rmtree(base, ignore_errors=True)
+            return k, problems, notes
 
-    def kill_at(self, game_round, reference, k, victim, patience):
-        """What went wrong with the kill, and the call it landed on as the kill run's trace shows it."""
-        log = game_round.log("kill")
-        ran = self.runner.play(game_round.game, victim, strace(log, reference.kill_option(k)), patience)
-        game_round.played(victim, ran)
-        landed = Trace(log)
-        line = landed.calls[-1][1] if landed.calls else reference.calls[k - 1][1]
-        if ran.stuck:
-            return ["stuck: killed after %d s" % RUN_TIMEOUT], line
-        if ran.word is not None or not landed.killed or landed.names() != reference.names()[:k]:
-            return ["the kill did not land on the save's call %d (%s); it stopped after %d calls%s"
-                    % (k, reference.calls[k - 1][0], len(landed.calls),
-                       ", printing %s" % ran.word if ran.word else "")], line
-        return [], line
-
-    def broken(self, why):
-        self.failures.append("no sweep: %s" % why)
+        with concurrent.futures.ThreadPoolExecutor(self.jobs) as pool:
+            for k, problems, notes in pool.map(one, range(1, len(reference.calls) + 1)):
+                self.points += 1
+                self.seen.update(notes)
+                if problems:
+                    self.failures.append("k=%d [%s]: %s" % (k, reference.calls[k - 1][1], "; ".join(problems)))
+                else:
+                    self.passed += 1
         return self
 
     def report(self):
-        print("%s: %d kill points, %d passed" % (self.title, self.points, self.passed))
+        covered = ", ".join("%s %d" % (what, count) for what, count in sorted(self.seen.items()))
+        print("%s: %d kill points, %d passed%s" % (self.title, self.points, self.passed,
+                                                  " (%s)" % covered if covered else ""))
         for failure in self.failures:
             print("  FAIL " + failure)
-        return not self.failures
+        return not self.failures and self.points > 0
+
+
+def what_was_left(game):
+    names = game.leftovers()
+    notes = []
+    if any(name.startswith(NEW_PREFIX) for name in names):
+        notes.append("a new file left")
+    if JOURNAL in names:
+        notes.append("a journal left")
+    return notes
+
+
+def entry_sweep(root, template, driver, jobs):
+    """A kill anywhere in the writing of a record: the old entries stay, the new one is there at
+    most once, and once where its rename was done."""
+    sweep = Sweep("entry", root, template, driver, jobs)
+    reference = sweep.reference(lambda game, trace: game.enter(KILLED, trace), "kept")
+
+    def round_at(base, game, k):
+        log = os.path.join(base, "kill.strace")
+        ran = game.enter(KILLED, strace(log, reference.inject(k, "KILL")))
+        trace = Trace(log)
+        problems = landed_problems(ran, trace, reference, k - 1)
+        if problems:
+            return problems, []
+        renamed = trace.renamed(RECORD_PREFIX)
+        expected = dict((name, (score, "once")) for name, score in OLD)
+        expected[KILLED[0]] = (KILLED[1], "once" if renamed else "at most once")
+        notes = what_was_left(game) + (["the record renamed"] if renamed else [])
+        problems = row_problems(game.rows(), expected, "the start")
+        return problems + folded_problems(game, expected), notes
+
+    return sweep.sweep(reference, round_at)
+
+
+def expected_all(*copies):
+    return dict((name, (score, "once")) for name, score in OLD + copies)
+
+
+def fold_sweep(root, template, driver, jobs):
+    """A kill anywhere in a fold: the next start shows every result once, the next close leaves
+    them in the file once and the folder clean."""
+    sweep = Sweep("fold", root, template, driver, jobs)
+    reference = sweep.reference(lambda game, trace: game.close(trace), "folded")
+
+    def round_at(base, game, k):
+        log = os.path.join(base, "kill.strace")
+        ran = game.close(strace(log, reference.inject(k, "KILL")))
+        problems = landed_problems(ran, Trace(log), reference, k - 1)
+        if problems:
+            return problems, []
+        notes = what_was_left(game)
+        expected = expected_all(*WAITING)
+        problems = row_problems(game.rows(), expected, "the start")
+        return problems + folded_problems(game, expected), notes
+
+    return sweep.sweep(reference, round_at)
+
+
+def refold_sweep(root, template, driver, jobs):
+    """A kill anywhere in a fold that finds records its table already holds: they must never
+    be taken in again, whichever journal the kill leaves."""
+    sweep = Sweep("refold", root, template, driver, jobs)
+    reference = sweep.reference(lambda game, trace: game.close(trace), "folded")
+
+    def round_at(base, game, k):
+        log = os.path.join(base, "kill.strace")
+        ran = game.close(strace(log, reference.inject(k, "KILL")))
+        problems = landed_problems(ran, Trace(log), reference, k - 1)
+        if problems:
+            return problems, []
+        notes = what_was_left(game)
+        expected = expected_all(*WAITING, LATER)
+        problems = row_problems(game.rows(), expected, "the start")
+        return problems + folded_problems(game, expected), notes
+
+    return sweep.sweep(reference, round_at)
+
+
+def meeting_sweep(root, template, driver, jobs):
+    """Copy A's fold dies at call k; before that, with A stopped there, copy B enters a result and
+    closes. B's result must come through A's death like the others."""
+    sweep = Sweep("meeting", root, template, driver, jobs)
+    reference = sweep.reference(lambda game, trace: game.close(trace), "folded")
+    span = reference.lock_span() if reference else None
+    if reference and span is None:
+        sweep.failures.append("no sweep: the reference fold never took the lock")
+        return sweep
+
+    def round_at(base, game, k):
+        log = os.path.join(base, "a.strace")
+        a = start(strace(log, reference.inject(k - 1, "STOP")) + game.args("close", 0))
+        try:
+            pid = None
+            deadline = time.monotonic() + STOP_TIMEOUT
+            while pid is None and time.monotonic() < deadline and a.poll() is None:
+                text = open(log, encoding="utf-8", errors="replace").read() if os.path.exists(log) else ""
+                stopped = re.search(r"^(\d+)\s+--- stopped by SIGSTOP ---$", text, re.M)
+                if stopped:
+                    pid = int(stopped.group(1))
+                else:
+                    time.sleep(0.005)
+            if pid is None:
+                ran = finish(a, timeout=0 if a.poll() is None else RUN_TIMEOUT)
+                return ["copy A did not stop after its call %d: %s" % (k - 1, ran.said())], []
+            problems = []
+            entered = game.enter(MEETER)
+            if entered.word != "kept":
+                problems.append("B's entry printed %s" % entered.said())
+            # A holds the lock from its lock call up to the closing of the lock's file.
+            holds = span[0] <= k - 1 < span[1]
+            closed = game.close()
+            if closed.word != ("waiting" if holds else "folded"):
+                problems.append("B's close printed %s, not %s" % (closed.said(), "waiting" if holds else "folded"))
+            os.kill(pid, signal.SIGKILL)
+            ran = finish(a)
+        finally:
+            if a.poll() is None:
+                kill_group(a)
+                a.communicate()
+        problems += landed_problems(ran, Trace(log), reference, k - 1, stopped=True)
+        if problems:
+            return problems, []
+        notes = what_was_left(game) + (["B waited"] if holds else ["B folded"])
+        expected = expected_all(*WAITING, MEETER)
+        problems = row_problems(game.rows(), expected, "the start")
+        return problems + folded_problems(game, expected), notes
+
+    return sweep.sweep(reference, round_at)
+
+
+def make_templates(root, driver):
+    """Two entries in the table; the same with three records waiting beside it; and those three
+    folded by a fold that died after removing one of them, with one more waiting."""
+    two = os.path.join(root, "two-entries")
+    os.mkdir(two)
+    game = Game(driver, two)
+    for copy in OLD:
+        entered, closed = game.enter(copy), game.close()
+        if (entered.word, closed.word) != ("kept", "folded"):
+            raise RuntimeError("an old entry was not saved: %s, %s" % (entered.said(), closed.said()))
+    waiting = os.path.join(root, "three-waiting")
+    shutil.copytree(two, waiting)
+    game = Game(driver, waiting)
+    for copy in WAITING:
+        entered = game.enter(copy)
+        if entered.word != "kept":
+            raise RuntimeError("a waiting entry was not kept: %s" % entered.said())
+    records = [name for name in game.leftovers() if name.startswith(RECORD_PREFIX)]
+    if len(records) != len(WAITING):
+        raise RuntimeError("%d records wait beside the file, not %d" % (len(records), len(WAITING)))
+
+    half = os.path.join(root, "half-folded")
+    shutil.copytree(waiting, half)
+    log = os.path.join(root, "half-folded.strace")
+    shutil.copytree(waiting, half + "-reference")
+    if Game(driver, half + "-reference").close(strace(log)).word != "folded":
+        raise RuntimeError("the fold of the three records failed")
+    reference = Trace(log)
+    removals = [k for k, (name, line) in enumerate(reference.calls, 1)
+                if name.startswith("unlink") and '"%s' % RECORD_PREFIX in line]
+    if len(removals) != len(WAITING):
+        raise RuntimeError("the fold removed %d records, not %d" % (len(removals), len(WAITING)))
+    game = Game(driver, half)
+    game.close(strace(os.path.join(root, "half-kill.strace"), reference.inject(removals[1], "KILL")))
+    left = game.leftovers()
+    if JOURNAL not in left or sum(name.startswith(RECORD_PREFIX) for name in left) != len(WAITING) - 1:
+        raise RuntimeError("the fold killed at its second removal left %s" % ", ".join(left))
+    entered = game.enter(LATER)
+    if entered.word != "kept":
+        raise RuntimeError("the later entry was not kept: %s" % entered.said())
+    return two, waiting, half
 
 
 def main():
@@ -353,59 +503,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("driver")
     parser.add_argument("--keep", action="store_true", help="keep the folders of failed rounds")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     options = parser.parse_args()
     KEEP = options.keep
     if shutil.which("strace") is None:
         print("strace is not installed")
         return 1
-    runner = Runner(os.path.abspath(options.driver))
+    driver = os.path.abspath(options.driver)
     root = tempfile.mkdtemp(prefix="kill-sweep-")
     try:
-        template = os.path.join(root, "two-entries")
-        os.mkdir(template)
-        for copy in OLD:
-            if runner.play(template, copy).word != "kept":
-                print("the two first entries could not be saved")
-                return 1
-        template = os.path.join(template, INI)
-
-        one_copy = Sweep("one copy", runner, root, template)
-        one_copy.sweep(lambda game_round: None, KILLED, "kept")
-
-        # W's result goes beside the file while H waits; H then finishes and takes it in.
-        holders = {}
-
-        def hold(game_round):
-            holders[game_round.base] = Holder(runner, game_round)
-            if not holders[game_round.base].stopped():
-                return holders.pop(game_round.base).why_not_stopped()
-            return None
-
-        def let_holder_finish(game_round):
-            game_round.played(HOLDER, holders.pop(game_round.base).resume())
-
-        hand_over = Sweep("hand-over", runner, root, template)
-        hand_over.sweep(hold, WAITER, "waiting", PATIENCE_MS, let_holder_finish)
-
-        # H dies holding the lock; T then finds the lock free and W's result beside the file.
-        def leave_waiting(game_round):
-            held = hold(game_round)
-            if held:
-                return held
-            waiter = runner.play(game_round.game, WAITER, patience=PATIENCE_MS)
-            game_round.played(WAITER, waiter)
-            game_round.played(HOLDER, holders.pop(game_round.base).die())
-            if waiter.word != "waiting":
-                return "the waiting copy printed %s: %s" % (waiter.word, waiter.stderr.strip())
-            return None
-
-        take_over = Sweep("take-over", runner, root, template)
-        take_over.sweep(leave_waiting, TAKER, "kept")
-
-        passed = all([one_copy.report(), hand_over.report(), take_over.report()])
+        two, waiting, half = make_templates(root, driver)
+        sweeps = [entry_sweep(root, two, driver, options.jobs),
+                  fold_sweep(root, waiting, driver, options.jobs),
+                  refold_sweep(root, half, driver, options.jobs),
+                  meeting_sweep(root, waiting, driver, options.jobs)]
+        passed = all([sweep.report() for sweep in sweeps])
         return 0 if passed else 1
+    except RuntimeError as error:
+        print("no sweep: %s" % error)
+        return 1
     finally:
-        runner.kill_all()
         if not KEEP:
             shutil.rmtree(root, ignore_errors=True)
 
