@@ -125,6 +125,9 @@ Gathered GatherOnce(const SettingsFolder& folder, const SaveNames& names, bool& 
     if (journalFile.Result == LoadResult::Unreadable) {
         gathered.Problem = journalFile.Problem;
         gathered.Error = journalFile.Error;
+    } else if (journalFile.Result == LoadResult::Loaded && !folder.Trusts(journalFile.Info.st_uid)) {
+        // Whoever could plant it could make results vanish as held: none is taken for held.
+        gathered.Problem = QStringLiteral("gehört einem anderen Benutzer");
     } else if (journalFile.Result == LoadResult::Loaded) {
         const Journal journal = ParseJournal(journalFile.Bytes, names);
         const QByteArray hash = TableHash(gathered.Table);
@@ -183,14 +186,22 @@ FoldLock::FoldLock(const SettingsFolder& folder, const SaveNames& names, std::ch
         problem_ = why;
         return;
     }
-    fd_ = ::openat(folder.Fd(), names.Lock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                   0600);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    fd_ = ::openat(folder.Fd(), names.Lock.constData(), flags, 0600);
+    struct stat own = {};
+    // Made under such a umask by an earlier version: the user's own file, opened to the user.
+    if (fd_ < 0 && errno == EACCES && ::fstatat(folder.Fd(), names.Lock.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(own.st_mode) && own.st_uid == ::geteuid() && ::fchmodat(folder.Fd(), names.Lock.constData(), 0600, 0) == 0)
+        fd_ = ::openat(folder.Fd(), names.Lock.constData(), flags, 0600);
     struct stat info = {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         error_ = errno;
         problem_ = QStringLiteral("lässt sich nicht öffnen");
         return;
     }
+    // Its mode from the umask would lock a umask 0277 user out of the next fold.
+    if ((info.st_mode & 0600) != 0600)
+        ::fchmod(fd_, 0600);
     folder.GiveToOwner(fd_);
     const auto until = std::chrono::steady_clock::now() + wait;
     while ((result_ = TryWriteLock(fd_)) == LockResult::Busy && std::chrono::steady_clock::now() < until)

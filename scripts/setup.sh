@@ -16,6 +16,12 @@ zanto_test_packages=(
   gdb
   # the saves killed at each of their system calls, and their calls seen from outside
   strace
+  # the saves on FAT32 and exFAT, mounted through FUSE
+  fusefat
+  exfat-fuse
+  exfatprogs
+  dosfstools
+  fuse3
   # the sanitizer build and the fuzzer
   clang-14
   libclang-rt-14-dev
