@@ -3,8 +3,9 @@
 # All copies run the one executable $work/zanto3d and so share the settings file beside it.
 # Sourced after xvfb_session.sh, not run; e2e_workspace must have made $work.
 #
-# Per copy i: $work/copy$i/ holds pid (the program's), xvfb (its server's), stderr, ready
-# (once its result is entered), and ended (the time in ns) and status once the program ended.
+# Per copy i: $work/copy$i/ holds pid (the program's), xvfb (its server's), display, win (its
+# main window), stderr, ready (once its result is entered), and ended (the time in ns) and
+# status once the program ended.
 
 # Starts copy i in the background: its own server, the program (with the environment given
 # after the name), a game to its end and the name typed into the prompt. A copy that fails
@@ -27,6 +28,7 @@ copy_start() {
     echo "$app_pid" > "$dir/pid"
     local win
     win=$(wait_for_window '^3d-Zanto win$') || copy_failed "main window did not appear"
+    echo "$win" > "$dir/win"
     play_until_prompt "$win" || copy_failed "no name prompt during the game"
     answer_prompt "$win" "$name" || copy_failed "name prompt did not close"
     touch "$dir/ready"
@@ -36,6 +38,13 @@ copy_start() {
     echo "$status" > "$dir/status"
   ) &
   echo $! > "$dir/runner"
+}
+
+# Ctrl+Q in copy i's window: the close by the menu's shortcut.
+copy_close_from_menu() {
+  local dir="$work/copy$1"
+  DISPLAY=$(cat "$dir/display") xdotool windowfocus --sync "$(cat "$dir/win")"
+  DISPLAY=$(cat "$dir/display") xdotool key --clearmodifiers ctrl+q
 }
 
 # For a script's fail_details: the first lines each copy wrote on stderr.

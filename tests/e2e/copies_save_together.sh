@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Sixteen copies of the program on one settings file that already holds four results. Each
-# copy plays a game to its end and the player's name is typed in; then the copies end and
-# save, and the file must hold all twenty results, each once, in order, with the other lines
-# kept. Cases:
-#   together     all sixteen are ended by SIGTERM at the same moment.
-#   one-stopped  one copy is stopped (SIGSTOP) in the middle of its save, holding the lock,
-#                and the other fifteen are ended meanwhile: they must end, say on stderr why
-#                they could not write the file, and lose nothing; after SIGCONT the stopped
-#                copy finishes with its own result in the file, and after one more save (the
-#                next save takes in what others had to leave beside the file) the file holds
-#                every result.
-# Usage: copies_save_together.sh <zanto3d> <case> [<stop_in_fsync library>]
+# copy plays a game to its end and the player's name is typed in; then the copies close and
+# fold. After all have closed, a start shows all twenty results, and the file, after one more
+# close at the latest, holds them each once, in order, with the other lines kept. Every copy's
+# stderr is clean or says only that its records wait. Cases:
+#   together          all sixteen are ended by SIGTERM at the same moment.
+#   one-stopped       one copy, closed by Ctrl+Q, is stopped (SIGSTOP) in the middle of its
+#                     fold, holding the lock, and the other fifteen are ended meanwhile: they
+#                     end, each saying on stderr that its records wait, and lose nothing;
+#                     after SIGCONT the stopped copy's fold goes on and leaves the file with
+#                     every result, the records of the others among them.
+#   one-stopped-hung  as one-stopped, but the stopped copy was closed by SIGTERM and stays
+#                     stopped longer than a close may take after a signal: after SIGCONT it
+#                     ends at once with 143, its result still a record that the next close
+#                     folds with the others.
+# Usage: copies_save_together.sh <zanto3d> <save_driver> <case> [<stop_in_fsync library>]
 set -euo pipefail
 program=$1
-case_name=$2
-stop_library=${3:-}
+driver=$2
+case_name=$3
+stop_library=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 source "$here/copies.sh"
@@ -98,32 +103,66 @@ check_file() {
   done
 }
 
-# Every given copy ended by itself with status 0.
+# Every given copy ended with the status given first.
 check_status() {
-  local i
+  local expected=$1 i
+  shift
   for i in "$@"; do
-    [ "$(cat "$work/copy$i/status")" = 0 ] || fail "copy $i exited with status $(cat "$work/copy$i/status")"
+    [ "$(cat "$work/copy$i/status")" = "$expected" ] \
+      || fail "copy $i exited with status $(cat "$work/copy$i/status"), not $expected"
   done
+}
+
+# What the given copies said on stderr: with "waited" every one said that its records wait and
+# nothing else; with "clean" or "clean-or-waited" as its name says. Prints how many waited.
+check_stderr() {
+  local kind=$1 i said other waited=0
+  shift
+  for i in "$@"; do
+    said=$(grep -c 'noch nicht zusammengeführt' "$work/copy$i/stderr" || true)
+    other=$(grep -v '^3d-Zanto: Einstellungen noch nicht zusammengeführt: ' "$work/copy$i/stderr" | head -n1 || true)
+    [ -z "$other" ] || fail "copy $i said on stderr: $other"
+    case $kind in
+      waited) [ "$said" -gt 0 ] || fail "copy $i said nothing of its records waiting" ;;
+      clean) [ "$said" -eq 0 ] || fail "copy $i says its records wait" ;;
+    esac
+    [ "$said" -gt 0 ] && waited=$((waited + 1))
+  done
+  echo "$waited"
+}
+
+# What a start shows: the twenty results, each name once.
+check_shown() {
+  local rows expected
+  rows=$("$driver" "$ini" rows) || fail "save_driver could not read what a start shows"
+  expected=$( { for entry in "${old_entries[@]}"; do cut -d'|' -f2 <<<"$entry"; done
+                for i in $(seq 1 "$copies"); do player_name "$i"; echo; done; } | sort)
+  [ "$(sed 's/:[0-9]*$//' <<<"$rows" | sort)" = "$expected" ] \
+    || fail "a start shows other names: $(diff <(sed 's/:[0-9]*$//' <<<"$rows" | sort) <(echo "$expected") | tr '\n' ' ')"
+}
+
+# Nothing is left beside the file: no record, no file half written, no journal.
+check_nothing_beside() {
+  local left
+  left=$(ls -A "$work" | grep '^\.zanto3d\.ini\.' || true)
+  [ -z "$left" ] || fail "left beside the file: $(tr '\n' ' ' <<<"$left")"
 }
 
 # A process stopped by a signal shows the state T.
 is_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 
-# True when the process holds a lock on the folder or on a file in it: a record or flock
-# lock of its pid, or an open-file lock (shown without a pid) on a file it has open.
-holds_lock_here() {
-  local pid=$1 here_inodes open_inodes owner inode
-  here_inodes=$(stat -c %i "$work" "$work"/* "$work"/.[!.]* 2>/dev/null | sort -u)
-  open_inodes=$(stat -L -c %i /proc/"$pid"/fd/* 2>/dev/null | sort -u)
-  while read -r owner inode; do
-    grep -qxF "$inode" <<<"$here_inodes" || continue
-    [ "$owner" = "$pid" ] || grep -qxF "$inode" <<<"$open_inodes" || continue
-    return 0
-  done < <(awk -v pid="$pid" '$2 != "->" && ($5 == pid || $5 == -1) { n = split($6, f, ":"); print $5, f[n] }' /proc/locks)
-  return 1
+# True when the process has the fold's lock file open and an open-file write lock is on it
+# (shown without a pid): while the others sit idle, that lock is the process's own.
+holds_fold_lock() {
+  local pid=$1 inode open_inodes
+  inode=$(stat -c %i "$ini.lock" 2>/dev/null) || return 1
+  open_inodes=$(stat -L -c %i /proc/"$pid"/fd/* 2>/dev/null || true)
+  grep -qxF "$inode" <<<"$open_inodes" || return 1
+  awk -v inode="$inode" '$2 == "OFDLCK" && $4 == "WRITE" { n = split($6, f, ":"); if (f[n] == inode) found = 1 }
+                         END { exit !found }' /proc/locks
 }
 
-# Starts, with no game, closes by SIGTERM: one save more.
+# Starts, with no game, closes by SIGTERM: one fold more.
 one_more_save() {
   xvfb_start
   "$work/zanto3d" 2>"$work/last.stderr" &
@@ -134,7 +173,36 @@ one_more_save() {
   wait "$app_pid" || status=$?
   app_pid=
   [ "$status" -eq 0 ] || fail "last copy exited with status $status"
+  [ -s "$work/last.stderr" ] && fail "last copy said on stderr: $(head -n1 "$work/last.stderr")"
   xvfb_stop
+}
+
+# Copy 1 is stopped in its fold, at the sync of the table it writes (the only file that
+# holds the hand-written line), having closed in the way given; the others are ended by
+# SIGTERM meanwhile and must end, each leaving its records to wait.
+stop_one_in_its_fold() {
+  local close_by=$1
+  [ -f "$stop_library" ] || fail "no library to stop a fold with"
+  copy_start 1 "$(player_name 1)" LD_PRELOAD="$stop_library" ZANTO_STOP_AT_FSYNC_OF="${foreign_line%%ö*}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+  others=$(seq 2 "$copies")
+  for i in $others; do copy_start "$i" "$(player_name "$i")"; done
+  copies_wait_ready "$copies" 240 || fail "the games did not all end"
+  stopped=$(copies_pids 1)
+  case $close_by in
+    menu) copy_close_from_menu 1 ;;
+    signal) kill -TERM "$stopped" ;;
+  esac
+  for _ in $(seq 1 200); do is_stopped "$stopped" && break; sleep 0.05; done
+  is_stopped "$stopped" || fail "copy 1 did not reach the sync of its fold"
+  # Stopped in the fold, so past the signal's handling: any time a signal gives is counted.
+  stopped_at=$(date +%s%N)
+  holds_fold_lock "$stopped" || fail "copy 1 is stopped in its fold without holding the lock"
+  kill -TERM $(copies_pids $others)
+  copies_wait_ended 120 $others || fail "the others did not end while copy 1 held the lock"
+  check_status 0 $others
+  check_stderr waited $others >/dev/null
+  is_stopped "$stopped" || fail "copy 1 went on before SIGCONT"
 }
 
 all=$(seq 1 "$copies")
@@ -144,35 +212,42 @@ case $case_name in
     copies_wait_ready "$copies" 240 || fail "the games did not all end"
     kill -TERM $(copies_pids $all)
     copies_wait_ended 60 $all || fail "copies still running after SIGTERM"
-    check_status $all
-    check_file
+    check_status 0 $all
+    waited=$(check_stderr clean-or-waited $all)
+    check_shown
+    # Where no copy had to leave its records, the file alone holds every result already.
+    if [ "$waited" -eq 0 ]; then
+      check_file
+      check_nothing_beside
+    fi
+    one_more_save
     ;;
   one-stopped)
-    [ -f "$stop_library" ] || fail "no library to stop a save with"
-    copy_start 1 "$(player_name 1)" LD_PRELOAD="$stop_library" ZANTO_STOP_AT_FSYNC_OF="$(player_name 1)" \
-      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-    others=$(seq 2 "$copies")
-    for i in $others; do copy_start "$i" "$(player_name "$i")"; done
-    copies_wait_ready "$copies" 240 || fail "the games did not all end"
-    stopped=$(copies_pids 1)
-    kill -TERM "$stopped"
-    for _ in $(seq 1 200); do is_stopped "$stopped" && break; sleep 0.05; done
-    is_stopped "$stopped" || fail "copy 1 did not reach the sync of its save"
-    holds_lock_here "$stopped" || fail "copy 1 is stopped in its save without holding a lock"
-    kill -TERM $(copies_pids $others)
-    copies_wait_ended 120 $others || fail "the others did not end while copy 1 held the lock"
-    check_status $others
-    for i in $others; do
-      grep -qF "$ini" "$work/copy$i/stderr" || fail "copy $i said nothing on stderr about the file it could not lock"
-    done
-    is_stopped "$stopped" || fail "copy 1 went on before SIGCONT"
+    stop_one_in_its_fold menu
+    check_shown
     kill -CONT "$stopped"
     copies_wait_ended 30 1 || fail "copy 1 did not end after SIGCONT"
-    check_status 1
-    grep -qx "slName[0-9]*=$(player_name 1)" <(tr -d '\r' < "$ini") || fail "copy 1 wrote the file without its own result"
-    one_more_save
+    check_status 0 1
+    check_stderr clean 1 >/dev/null
+    # Its fold read the records of all sixteen before it stopped, and took them all in.
     check_file
+    check_nothing_beside
+    one_more_save
+    ;;
+  one-stopped-hung)
+    stop_one_in_its_fold signal
+    check_shown
+    # A close may take 5 s after the signal; held longer, it is a hung one.
+    while [ $(( ($(date +%s%N) - stopped_at) / 1000000 )) -lt 5500 ]; do sleep 0.1; done
+    kill -CONT "$stopped"
+    copies_wait_ended 5 1 || fail "copy 1 did not end at once after SIGCONT"
+    check_status 143 1
+    check_stderr clean 1 >/dev/null
+    check_shown
+    one_more_save
     ;;
   *) fail "unknown case" ;;
 esac
+check_file
+check_nothing_beside
 echo "$case_name: $copies copies, all twenty results in the file"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A signal from outside closes the window the normal way: the settings file is written and a
-# running game is abandoned without an entry. Run once per signal name.
+# A signal from outside closes the window the normal way: the settings file is written, a
+# running game is abandoned without an entry, and nothing is left waiting beside the file.
+# Run once per signal name.
 set -euo pipefail
 program=$1
 signal=$2
@@ -29,4 +30,6 @@ for line in P1Align=3 FieldCount=5 Deep=12 Speed=1000; do
   grep -qx "$line" <<<"$text" || fail "missing line: $line"
 done
 grep -q '^slName' <<<"$text" && fail "an abandoned game made an entry"
+left=$(ls -A "$work" | grep '^\.zanto3d\.ini\.' || true)
+[ -z "$left" ] || fail "left beside the file: $(tr '\n' ' ' <<<"$left")"
 echo "SIG$signal: settings written, no entry"

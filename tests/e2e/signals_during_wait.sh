@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# The real program, its game played and its name entered, is asked to end while another
-# program holds the settings file's lock and never lets go; two more signals force the end
-# during the wait. The result is left beside the file and said on stderr, and the next copy's
-# save takes it in once.
-# Usage: signals_during_wait.sh <zanto3d>
+# The real program, its game played and its name entered, closes while another program holds
+# the lock of the fold and never lets go, so the close waits for it. One row per case:
+#
+#   case        the close by      signals during the wait   ends with
+#   term        SIGTERM           -                         0, once the wait gives up
+#   term-twice  SIGTERM           SIGTERM                   143 at once
+#   menu-term   Ctrl+Q            SIGTERM                   0, once the wait gives up
+#   menu-twice  Ctrl+Q            SIGTERM, SIGTERM          143 at once
+#
+# In every case the program ends within 10 s, the result waits beside the file as a record,
+# which a start shows, and once the lock is free the next close takes it into the file once.
+# A close that gives up says on stderr that the records wait.
+# Usage: signals_during_wait.sh <zanto3d> <save_driver> <case>
 set -euo pipefail
 program=$1
+driver=$2
+case_name=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
-source "$here/copies.sh"
+source "$here/kept.sh"
+
+case $case_name in
+  term)       close_by=signal during=0 expected=0 ;;
+  term-twice) close_by=signal during=1 expected=143 ;;
+  menu-term)  close_by=menu   during=1 expected=0 ;;
+  menu-twice) close_by=menu   during=2 expected=143 ;;
+  *) echo "unknown case $case_name" >&2; exit 1 ;;
+esac
 
 e2e_workspace
 holder=
-trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; copies_cleanup; e2e_cleanup' EXIT
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; e2e_cleanup' EXIT
+fail_context=$case_name
 ini="$work/zanto3d.ini"
 fail_details() {
-  copies_stderr
   ls -la "$work"
-  [ -f "$ini" ] && tr -d "\r" < "$ini"
+  [ -f "$ini" ] && tr -d '\r' < "$ini"
+  [ -s "$work/stderr" ] && head -20 "$work/stderr"
 }
 
 cp "$program" "$work/zanto3d"
@@ -25,52 +44,74 @@ mkdir "$work/config"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
-printf 'P1Align=3\r\nFieldCount=5\r\nDeep=8\r\nSpeed=1000\r\nslScore1=99999\r\nslName1=Alte Meisterin\r\nslTime1=01:02:03\r\nslLevel1=14\r\n' > "$ini"
+small_pit_file > "$ini"
 
-copy_start 1 "Wartende"
-copies_wait_ready 1 200 || fail "the game did not end"
+name="Wartende"
+xvfb_start
+"$work/zanto3d" 2>"$work/stderr" &
+app_pid=$!
+win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+play_until_prompt "$win" || fail "no name prompt during the game"
+answer_prompt "$win" "$name" || fail "name prompt did not close"
 
-# A lock of the kernel on the lock file that conflicts with the game's, held until killed.
-python3 -c '
-import fcntl, sys, time
-lock = open(sys.argv[1], "a")
-fcntl.lockf(lock, fcntl.LOCK_EX)
-print("held", flush=True)
-time.sleep(600)' "$ini.lock" > "$work/holder" &
+"$driver" "$ini" hold 60 > "$work/holder" &
 holder=$!
 for _ in $(seq 100); do grep -q held "$work/holder" 2>/dev/null && break; sleep 0.05; done
 grep -q held "$work/holder" || fail "the lock was not taken"
 
-pid=$(copies_pids 1)
-kill -TERM "$pid"  # the close, whose save now waits for the lock
-# The close has begun, and its save waits, once the program's main thread sleeps between its
-# looks at the lock (an idle program waits in poll instead); from then on signals are counted.
-closed=
-for _ in $(seq 1 600); do
-  grep -q nanosleep "/proc/$pid/wchan" 2>/dev/null && { closed=1; break; }
-  sleep 0.01
-done
-[ -n "$closed" ] || fail "the save did not start waiting for the lock"
-# Two more signals force the end; two sent at once may arrive as one, so they come until the
-# program has ended.
-for _ in $(seq 1 20); do
-  kill -TERM "$pid" 2>/dev/null || break
-  [ -e "$work/copy1/status" ] && break
-  sleep 0.1
-done
-copies_wait_ended 30 1 || fail "the program did not end"
-status=$(cat "$work/copy1/status")
-[ "$status" -eq 143 ] || fail "ended with $status, not 143"
-grep -q 'bereit und kommen mit dem nächsten Speichern' "$work/copy1/stderr" || fail "no word of where the result waits"
-ls -A "$work" | grep -q '^\.zanto3d\.ini\.pending-' || fail "nothing left beside the file"
-grep -q 'Wartende' "$ini" && fail "the result is in the file although the lock was held"
+# The close waits for the lock once the program's main thread sleeps between its looks at it
+# (an idle program waits in poll instead).
+wait_for_the_wait() {
+  local _
+  for _ in $(seq 1 500); do
+    grep -q nanosleep "/proc/$app_pid/wchan" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  return 1
+}
+# Two signals sent at once may arrive as one: the next goes only once the last has left the
+# pending sets, that is once its handler has run.
+wait_delivered() {
+  local _ pending
+  for _ in $(seq 1 500); do
+    pending=$(awk '/^(ShdPnd|SigPnd):/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null) || return 0
+    local term_pending=0 mask
+    for mask in $pending; do
+      (( 0x$mask & (1 << (15 - 1)) )) && term_pending=1
+    done
+    [ "$term_pending" -eq 0 ] && return 0
+    sleep 0.01
+  done
+  return 1
+}
 
-kill "$holder"; wait "$holder" 2>/dev/null || true; holder=
-copy_start 2 "Naechste"
-copies_wait_ready 2 200 || fail "the second game did not end"
-kill -TERM "$(copies_pids 2)"
-copies_wait_ended 30 2 || fail "the second program did not end"
-[ "$(grep -c '=Wartende' "$ini" || true)" -eq 1 ] || fail "the waiting result is not in the file once"
-[ "$(grep -c '=Naechste' "$ini" || true)" -eq 1 ] || fail "the second result is not in the file once"
-ls -A "$work" | grep -q '^\.zanto3d\.ini\.' && fail "files left beside the settings file: $(ls -A "$work")"
-echo "the result waited beside the file and reached it once"
+started=$(date +%s%N)
+case $close_by in
+  signal) kill -TERM "$app_pid" ;;
+  menu)
+    xdotool windowfocus --sync "$win"
+    xdotool key --clearmodifiers ctrl+q ;;
+esac
+wait_for_the_wait || fail "the close did not start waiting for the lock"
+for i in $(seq 1 "$during"); do
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before signal $i during the wait"
+  kill -TERM "$app_pid"
+  wait_delivered || fail "signal $i during the wait was not taken"
+done
+while kill -0 "$app_pid" 2>/dev/null && [ $(( $(date +%s%N) - started )) -lt 10000000000 ]; do sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program still runs 10 s after the close began"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+ended_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$status" -eq "$expected" ] || fail "ended with $status after $ended_ms ms, not $expected"
+if [ "$expected" -eq 0 ]; then
+  grep -q 'noch nicht zusammengeführt' "$work/stderr" || fail "no word that the records wait"
+fi
+
+expect_kept_as_record "$name"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+holder=
+expect_folded_by_next_start "$name" "$kept_score"
+echo "$case_name: ended with $status after $ended_ms ms; the result waited as a record and reached the file once"

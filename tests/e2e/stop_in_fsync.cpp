@@ -2,8 +2,9 @@
 // of a file that holds the text in ZANTO_STOP_AT_FSYNC_OF stops the whole process with
 // SIGSTOP, before anything is synced: the test then holds the program in the middle of
 // writing that file for as long as it needs, and SIGCONT lets it go on as if nothing had
-// happened. Matching the content, not the name, finds the file being written with this
-// copy's result, whatever the program calls it, and never its lock.
+// happened. Matching the content, not the name, finds the file the test means, whatever the
+// program calls it: a record and a table being written go by names of the same kind, and a
+// text only the table holds (a line written by hand) stops the fold, never the entry.
 
 #include <atomic>
 #include <csignal>

@@ -1,16 +1,14 @@
 #include "QuitSignals.h"
 
-#include <QSignalSpy>
 #include <QDialog>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
-
-#include <fcntl.h>
+#include <ctime>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +17,35 @@ using zanto::QuitSignals;
 
 namespace {
 
-// Where the forced end's own hook says that it ran, before the process ends.
-int hookPipe = -1;
-void RecordingEnd(int status)
+// Sleeps the whole time even where signals interrupt the sleep, as a slow save would take it.
+void TakeTime(int milliseconds)
 {
-    [[maybe_unused]] const ssize_t written = ::write(hookPipe, "f", 1);
-    _exit(status);
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000L * 1000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
+
+// Runs the body in a forked child, which exits with the body's value unless something ends it
+// first. Returns the child's exit status; 1000 and the signal's number where a signal ended
+// it, -1 where there was no child.
+int ExitOfChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// What a child ends with by itself: the close ran to its end, asked for as often as it should
+// be; it did not end in time; it was asked for too often or never.
+constexpr int Finished = 0;
+constexpr int NotFinished = 2;
+constexpr int WrongRequests = 3;
 
 } // namespace
 
@@ -54,167 +74,79 @@ private Q_SLOTS:
         QCOMPARE(closes, 1);
     }
 
-    // A second signal while the close is saving: the save finishes and the program ends as
-    // after "&Beenden", not with the signal's status.
-    void secondSignalLetsTheCloseFinish_data()
+    // A close by a signal counts that signal as its first; a close by the menu has none yet.
+    // After the first, the next signal ends the process at once, and a close still running
+    // hungCloseSeconds after the first ends with that signal's status. A close that no signal
+    // came to has all the time it needs.
+    void signalsDuringTheClose_data()
     {
-        QTest::addColumn<int>("first");
-        QTest::addColumn<int>("second");
-        QTest::newRow("TERM then TERM") << SIGTERM << SIGTERM;
-        QTest::newRow("INT then HUP") << SIGINT << SIGHUP;
+        QTest::addColumn<int>("first"); // the signal that closes; 0: the menu's close
+        QTest::addColumn<QList<int>>("during"); // raised while the close runs, in order
+        QTest::addColumn<int>("closeMs");
+        QTest::addColumn<int>("hungSeconds");
+        QTest::addColumn<int>("status");
+        const int hangs = 10000; // far beyond every limit of these rows
+        QTest::newRow("TERM, the close in time") << SIGTERM << QList<int>{} << 300 << 5 << Finished;
+        QTest::newRow("TERM, then INT") << SIGTERM << QList<int>{SIGINT} << hangs << 60 << 128 + SIGINT;
+        QTest::newRow("HUP, then TERM") << SIGHUP << QList<int>{SIGTERM} << hangs << 60 << 128 + SIGTERM;
+        QTest::newRow("INT, the close hangs") << SIGINT << QList<int>{} << hangs << 1 << 128 + SIGINT;
+        QTest::newRow("menu, no signal, a slow close") << 0 << QList<int>{} << 1500 << 1 << Finished;
+        QTest::newRow("menu, TERM, the close in time") << 0 << QList<int>{SIGTERM} << 300 << 5 << Finished;
+        QTest::newRow("menu, INT, then HUP") << 0 << QList<int>{SIGINT, SIGHUP} << hangs << 60 << 128 + SIGHUP;
+        QTest::newRow("menu, HUP, the close hangs") << 0 << QList<int>{SIGHUP} << hangs << 1 << 128 + SIGHUP;
     }
 
-    void secondSignalLetsTheCloseFinish()
+    void signalsDuringTheClose()
     {
         QFETCH(int, first);
-        QFETCH(int, second);
-        QTemporaryDir dir;
-        const QByteArray saved = QFile::encodeName(dir.filePath(QStringLiteral("saved")));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        QFETCH(QList<int>, during);
+        QFETCH(int, closeMs);
+        QFETCH(int, hungSeconds);
+        QFETCH(int, status);
+        const int ended = ExitOfChild([&] {
+            int requests = 0;
             bool done = false;
-            QuitSignals signals([&] {
-                ::raise(second); // arrives while the close is under way
-                ::usleep(300 * 1000); // a save that takes its time
-                const int fd = ::open(saved.constData(), O_WRONLY | O_CREAT, 0600);
-                done = fd >= 0 && ::close(fd) == 0;
-            });
-            ::raise(first);
-            for (int i = 0; i < 500 && !done; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            _exit(done ? 0 : 2);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFEXITED(status), "ended by a signal");
-        QCOMPARE(WEXITSTATUS(status), 0);
-        QVERIFY(QFile::exists(QFile::decodeName(saved)));
-    }
-
-    // A close that still hangs after a signal that came during it ends the program, with the
-    // status of that signal; the signal itself did not end it.
-    void hungCloseEndsAfterASignalDuringIt()
-    {
-        int alive[2];
-        QVERIFY(::pipe(alive) == 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(alive[0]);
+            const auto runClose = [&] {
+                for (int number : during)
+                    ::raise(number);
+                TakeTime(closeMs);
+                done = true;
+            };
             QuitSignals signals(
                 [&] {
-                    ::raise(SIGINT);
-                    [[maybe_unused]] const ssize_t written = ::write(alive[1], "a", 1);
-                    ::sleep(60); // a close that hangs
+                    if (++requests == 1 && first != 0)
+                        runClose();
                 },
-                nullptr, 1);
-            ::raise(SIGTERM);
-            for (int i = 0; i < 500; ++i)
+                nullptr, static_cast<unsigned>(hungSeconds));
+            if (first == 0) {
+                QuitSignals::CloseStarted();
+                runClose();
+            } else {
+                ::raise(first);
+            }
+            for (int i = 0; i < 200 && !done; ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            _exit(0);
-        }
-        ::close(alive[1]);
-        char byte = 0;
-        QCOMPARE(::read(alive[0], &byte, 1), ssize_t(1));
-        ::close(alive[0]);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFEXITED(status), "ended by a signal");
-        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(SIGINT));
-    }
-
-    // Both forced ends, a second signal and a close still hung after the first, run the hook
-    // the program leaves its changes with before it ends.
-    void forcedEndRunsItsHookFirst_data()
-    {
-        QTest::addColumn<bool>("hung");
-        QTest::newRow("another signal") << false;
-        QTest::newRow("a close that hangs") << true;
-    }
-    void forcedEndRunsItsHookFirst()
-    {
-        QFETCH(bool, hung);
-        int told[2];
-        QVERIFY(::pipe(told) == 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(told[0]);
-            hookPipe = told[1];
-            QuitSignals::SetForcedEnd(RecordingEnd);
-            QuitSignals signals(
-                [hung] {
-                    ::raise(SIGINT);
-                    if (!hung)
-                        ::raise(SIGHUP);
-                    ::sleep(60);
-                },
-                nullptr, 1);
-            ::raise(SIGTERM);
-            for (int i = 0; i < 500; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            _exit(2);
-        }
-        ::close(told[1]);
-        char byte = 0;
-        QCOMPARE(::read(told[0], &byte, 1), ssize_t(1));
-        QCOMPARE(byte, 'f');
-        ::close(told[0]);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(hung ? SIGINT : SIGHUP));
-    }
-
-    void secondSignalDuringTheCloseEndsTheProgramAtOnce_data()
-    {
-        QTest::addColumn<int>("third");
-        QTest::newRow("TERM") << SIGTERM;
-        QTest::newRow("HUP") << SIGHUP;
-    }
-
-    void secondSignalDuringTheCloseEndsTheProgramAtOnce()
-    {
-        QFETCH(int, third);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            QuitSignals signals(
-                [third] {
-                    ::raise(SIGINT);
-                    ::raise(third);
-                    _exit(0); // only reached if the last signal was ignored
-                },
-                nullptr, 60);
-            ::raise(SIGTERM);
-            for (int i = 0; i < 500; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            _exit(2);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), QuitSignals::ForcedExitStatus(third));
+            // A signal during the close never asks for another one.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (!done)
+                return NotFinished;
+            return requests == (first != 0 ? 1 : 0) ? Finished : WrongRequests;
+        });
+        QCOMPARE(ended, status);
     }
 
     // Signals that arrive before the close has begun (a service manager's TERM, the session's
-    // HUP, an impatient Ctrl+C, all at once) ask for one close, and that close saves.
+    // HUP, an impatient Ctrl+C, all at once) ask for one close, and that close runs to its end.
     void burstBeforeTheCloseCountsAsOne()
     {
-        QTemporaryDir dir;
-        const QByteArray saved = QFile::encodeName(dir.filePath(QStringLiteral("saved")));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            int closes = 0;
+        const int ended = ExitOfChild([] {
+            int requests = 0;
             bool done = false;
             QuitSignals signals(
                 [&] {
-                    ++closes;
-                    ::usleep(200 * 1000);
-                    const int fd = ::open(saved.constData(), O_WRONLY | O_CREAT, 0600);
-                    done = fd >= 0 && ::close(fd) == 0;
+                    ++requests;
+                    TakeTime(200);
+                    done = true;
                 },
                 nullptr, 60);
             ::raise(SIGTERM);
@@ -222,13 +154,27 @@ private Q_SLOTS:
             ::raise(SIGINT);
             for (int i = 0; i < 100; ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            _exit(done && closes == 1 ? 0 : 2);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFEXITED(status), "ended by a signal");
-        QCOMPARE(WEXITSTATUS(status), 0);
-        QVERIFY(QFile::exists(QFile::decodeName(saved)));
+            if (!done)
+                return NotFinished;
+            return requests == 1 ? Finished : WrongRequests;
+        });
+        QCOMPARE(ended, Finished);
+    }
+
+    // A signal the event loop has not read yet when the menu's close begins asks for no second
+    // close once it is read.
+    void signalJustBeforeTheMenusCloseAsksForNone()
+    {
+        const int ended = ExitOfChild([] {
+            int requests = 0;
+            QuitSignals signals([&requests] { ++requests; }, nullptr, 60);
+            ::raise(SIGTERM);
+            QuitSignals::CloseStarted();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return requests == 0 ? Finished : WrongRequests;
+        });
+        QCOMPARE(ended, Finished);
     }
 
     void openDialogClosesBeforeTheWindow()
