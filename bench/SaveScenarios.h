@@ -1,20 +1,21 @@
 #pragma once
 
-// One copy's save at the end of a run, on a full table: the file loaded, one result entered,
-// the settings put in and the file written under its lock. On a folder of the disk, where the
-// flush to the disk counts, and on a memory file system, where only the program's own work
-// does. Included by bench_save.cpp for this tree and, with the namespace renamed, for an older
-// checkout's code (bench_save_baseline.cpp), whose classes differ: the score book where there
-// is one, the store with its record of changes before.
+// What keeping results costs one copy, on a full table. A whole run (the file loaded, one
+// result entered, the close) on a folder of the disk, where the syncs count, and on a memory
+// file system, where only the program's own work does; then its parts: an entry, whose record
+// is written and synced before the list shows it; a fold alone, of one and of twenty records
+// waiting; and a start, and a start with its fold, beside 10,000 records. Included by
+// bench_save.cpp for this tree and, with the namespace renamed, for an older checkout's code
+// (bench_save_baseline.cpp), which measures the whole run only where it kept no records
+// (ZANTO_BENCH_BEFORE_RECORDS).
 
 #include "HighScores.h"
+#include "ScoreBook.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
-#if __has_include("ScoreBook.h")
-#include "ScoreBook.h"
-#else
-#include "RunChanges.h"
+#ifndef ZANTO_BENCH_BEFORE_RECORDS
+#include "Records.h"
 #endif
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,11 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 // What the last run of a benchmark left in the file, for bench_save to compare this tree's with
 // the older checkout's: one copy's file must come out byte for byte the same.
@@ -46,73 +51,163 @@ inline QByteArray FullTableFile()
     return bytes;
 }
 
+inline bool WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline constexpr GameSettings PlainSettings{3, 5, 10, 1000};
+
+// The close went through: an older checkout's close says so with a bool.
+template <typename Result>
+bool Folded(Result result)
+{
+    if constexpr (std::is_same_v<Result, bool>)
+        return result;
+    else
+        return result == Result::Folded;
+}
+
+inline bool Enter(ScoreBook& book, int32_t score)
+{
+    test::ScriptedPrompt prompt(QStringLiteral("Spieler"));
+    return book.Enter({score, 3, QStringLiteral("00:09:00")}, prompt);
+}
+
 // One run of one copy on the file: what the window does from its creation to its close.
 inline bool RunOnce(const QString& fileName)
 {
-    const GameResult result{9050, 3, QStringLiteral("00:09:00")};
-    test::ScriptedPrompt prompt(QStringLiteral("Spieler"));
-#if __has_include("ScoreBook.h")
     ScoreBook book(fileName);
     book.Load();
-    book.Started({3, 5, 10, 1000});
-    book.Enter(result, prompt);
-    return book.Save({3, 5, 10, 1000});
-#else
-    SettingsStore store(fileName);
-    Settings list;
-    store.Load(list);
-    RunChanges changes;
-    changes.Started(list, {3, 5, 10, 1000});
-    int32_t rank = -1;
-    changes.EnterHighScore(list, result, prompt, rank);
-    StoreGameSettings(list, 3, 5, 10, 1000);
-    changes.Ending({3, 5, 10, 1000});
-    return store.Save(list, changes, rank);
-#endif
+    book.Started(PlainSettings);
+    Enter(book, 9050);
+    return Folded(book.Save(PlainSettings));
 }
 
-// Other copies' results left waiting beside the file, each in a file of its own.
-inline bool LeaveWaitingFiles(const QString& folder, int count)
+// The disk, and a memory file system where there is one.
+inline std::vector<std::pair<std::string, QString>> Places()
 {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    return {{"disk", QDir::tempPath()},
+            {"memory", QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()}};
+}
+
+#ifndef ZANTO_BENCH_BEFORE_RECORDS
+
+// Removes the records beside the file, as a fold would, without one.
+inline void RemoveRecords(const QString& folder)
+{
+    const SaveNames names("zanto3d.ini");
+    const QStringList records = QDir(folder).entryList({QString::fromLatin1(names.RecordPrefix) + u'*'},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : records)
+        QFile::remove(folder + u'/' + name);
+}
+
+// Other copies' results waiting beside the file, each a record as the book writes one, named
+// in the order of their making; written without syncs, which only the making would cost.
+inline bool LeaveRecords(const QString& folder, int count)
+{
+    const SaveNames names("zanto3d.ini");
     for (int i = 0; i < count; ++i) {
-        QByteArray suffix(6, 'a');
-        for (int at = 0, rest = i; at < 6; ++at, rest /= 62)
-            suffix[at] = Letters[rest % 62];
-        QFile file(folder + QStringLiteral("/.zanto3d.ini.pending-") + QString::fromLatin1(suffix));
-        const QByteArray changes = R"({"changes":[{"entered":[")" + QByteArray::number(100 + i % 9000)
-            + R"(","Wartend","00:05:00","2"],"score":)" + QByteArray::number(100 + i % 9000) + R"(}],"settings":{}})";
-        if (!file.open(QIODevice::WriteOnly) || file.write(changes) != changes.size())
+        Change change;
+        change.Score = 100 + i % 9000;
+        change.Entry = {QString::number(change.Score), QStringLiteral("Wartend"), QStringLiteral("00:05:00"),
+                        QStringLiteral("2")};
+        const QByteArray name = names.RecordPrefix + QByteArray::number(i + 1, 16).rightJustified(16, '0') + '-'
+            + QByteArray::number(i * 7919 + 13, 16).rightJustified(16, '0');
+        if (!WriteFile(folder + u'/' + QString::fromLatin1(name), RecordBytes(change)))
             return false;
     }
     return true;
 }
 
-// A start, and a start with its save, with that many waiting files beside a full table.
-inline void RegisterWaitingBenchmarks(const std::string& prefix, int count)
+// An entry: its record made, synced and named, the folder synced, the list changed.
+inline void RegisterEntryBenchmarks(const std::string& prefix)
 {
-    for (const bool save : {false, true}) {
-        const std::string title = prefix + (save ? "StartAndSaveWithWaiting/" : "StartWithWaiting/") + std::to_string(count);
-        benchmark::RegisterBenchmark(title.c_str(), [save, count](benchmark::State& state) {
+    for (const auto& [place, parent] : Places()) {
+        benchmark::RegisterBenchmark((prefix + "Entry/" + place).c_str(), [parent = parent](benchmark::State& state) {
+            QTemporaryDir dir(parent + QStringLiteral("/zanto-bench-XXXXXX"));
+            const QString fileName = dir.filePath(QStringLiteral("zanto3d.ini"));
+            if (!WriteFile(fileName, FullTableFile())) {
+                state.SkipWithError("cannot write the file");
+                return;
+            }
+            ScoreBook book(fileName);
+            book.Load();
+            book.Started(PlainSettings);
+            for (auto _ : state) {
+                if (!Enter(book, 9050)) {
+                    state.SkipWithError("no entry was made");
+                    break;
+                }
+                state.PauseTiming();
+                RemoveRecords(dir.path());
+                state.ResumeTiming();
+            }
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// A fold alone: the close of a copy that made no entry, with that many records waiting.
+inline void RegisterFoldBenchmarks(const std::string& prefix)
+{
+    for (const auto& [place, parent] : Places()) {
+        for (const int waiting : {1, 20}) {
+            const std::string title = prefix + "Fold/" + place + '/' + std::to_string(waiting);
+            benchmark::RegisterBenchmark(title.c_str(), [parent = parent, waiting](benchmark::State& state) {
+                QTemporaryDir dir(parent + QStringLiteral("/zanto-bench-XXXXXX"));
+                const QString fileName = dir.filePath(QStringLiteral("zanto3d.ini"));
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    std::optional<ScoreBook> book;
+                    if (!WriteFile(fileName, FullTableFile()) || !LeaveRecords(dir.path(), waiting)) {
+                        state.SkipWithError("cannot write the files");
+                        break;
+                    }
+                    ::sync();
+                    book.emplace(fileName);
+                    book->Load();
+                    book->Started(PlainSettings);
+                    state.ResumeTiming();
+                    if (!Folded(book->Save(PlainSettings))) {
+                        state.SkipWithError("the close did not fold");
+                        break;
+                    }
+                }
+            })->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+// A start, and a start with its fold, with that many records beside a full table.
+inline void RegisterManyRecordsBenchmarks(const std::string& prefix, int count)
+{
+    for (const bool fold : {false, true}) {
+        const std::string title = prefix + (fold ? "StartAndFoldWithRecords/" : "StartWithRecords/") + std::to_string(count);
+        benchmark::RegisterBenchmark(title.c_str(), [fold, count](benchmark::State& state) {
             // Made and removed with the clock stopped: 10,000 files take longer than the start.
             std::optional<QTemporaryDir> dir;
             for (auto _ : state) {
                 state.PauseTiming();
-                dir.reset();
-                dir.emplace(QDir::tempPath() + QStringLiteral("/zanto-bench-XXXXXX"));
-                const QString fileName = dir->filePath(QStringLiteral("zanto3d.ini"));
-                QFile file(fileName);
-                if (!file.open(QIODevice::WriteOnly) || file.write(FullTableFile()) < 0 || !LeaveWaitingFiles(dir->path(), count)) {
-                    state.SkipWithError("cannot write the files");
-                    break;
+                // A start writes nothing: its folder serves every round; a fold's is made anew.
+                if (fold || !dir) {
+                    dir.reset();
+                    dir.emplace(QDir::tempPath() + QStringLiteral("/zanto-bench-XXXXXX"));
+                    if (!WriteFile(dir->filePath(QStringLiteral("zanto3d.ini")), FullTableFile())
+                        || !LeaveRecords(dir->path(), count)) {
+                        state.SkipWithError("cannot write the files");
+                        break;
+                    }
+                    ::sync();
                 }
-                file.close();
+                const QString fileName = dir->filePath(QStringLiteral("zanto3d.ini"));
                 state.ResumeTiming();
                 ScoreBook book(fileName);
                 book.Load();
-                book.Started({3, 5, 10, 1000});
-                if (save && !book.Save({3, 5, 10, 1000})) {
-                    state.SkipWithError("the save failed");
+                book.Started(PlainSettings);
+                if (fold && !Folded(book.Save(PlainSettings))) {
+                    state.SkipWithError("the close did not fold");
                     break;
                 }
                 benchmark::DoNotOptimize(book.List().Lines().size());
@@ -121,32 +216,30 @@ inline void RegisterWaitingBenchmarks(const std::string& prefix, int count)
     }
 }
 
+#endif
+
 inline void RegisterSaveBenchmarks(const std::string& prefix)
 {
-#if __has_include("ScoreBook.h")
-    RegisterWaitingBenchmarks(prefix, 10000);
+#ifndef ZANTO_BENCH_BEFORE_RECORDS
+    RegisterEntryBenchmarks(prefix);
+    RegisterFoldBenchmarks(prefix);
+    RegisterManyRecordsBenchmarks(prefix, 10000);
 #endif
-    const std::pair<const char*, QString> places[] = {
-        {"disk", QDir::tempPath()},
-        {"memory", QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()},
-    };
-    for (const auto& [name, folder] : places) {
-        const std::string title = prefix + "OneCopySaves/" + name;
-        benchmark::RegisterBenchmark(title.c_str(), [folder = folder, title](benchmark::State& state) {
-            QTemporaryDir dir(folder + QStringLiteral("/zanto-bench-XXXXXX"));
+    for (const auto& [place, parent] : Places()) {
+        const std::string title = prefix + "OneCopyRuns/" + place;
+        benchmark::RegisterBenchmark(title.c_str(), [parent = parent, title](benchmark::State& state) {
+            QTemporaryDir dir(parent + QStringLiteral("/zanto-bench-XXXXXX"));
             const QString fileName = dir.filePath(QStringLiteral("zanto3d.ini"));
             const QByteArray start = FullTableFile();
             for (auto _ : state) {
                 state.PauseTiming();
-                QFile file(fileName);
-                if (!file.open(QIODevice::WriteOnly) || file.write(start) != start.size()) {
+                if (!WriteFile(fileName, start)) {
                     state.SkipWithError("cannot write the file");
                     break;
                 }
-                file.close();
                 state.ResumeTiming();
                 if (!RunOnce(fileName)) {
-                    state.SkipWithError("the save failed");
+                    state.SkipWithError("the close did not fold");
                     break;
                 }
             }

@@ -1,5 +1,6 @@
-// One copy's save beside an older checkout's when ZANTO_BENCH_BASELINE names one, both in the
-// same run. The process-level bench of many copies saving at once is save_copies.sh.
+// Keeping one copy's results, beside an older checkout's code when ZANTO_BENCH_BASELINE names
+// one, both in the same run. The process-level bench of many copies closing at once is
+// save_copies.sh.
 #include "SaveScenarios.h"
 
 #include <cstdio>

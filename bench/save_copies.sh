@@ -1,106 +1,95 @@
 #!/usr/bin/env bash
-# Measures the real program's save when many copies end at the same moment: COPIES copies
-# (16) on one settings file that holds four results, each with a result of its own from a game
-# played under Xvfb, ended by SIGTERM together; the wall time from the signal to the end of
-# the last copy, beside the same for one copy alone. Several programs (this build's and an
-# older one's) are measured in turns within each of ROUNDS rounds (5), and the medians are
-# given as ratios to the first program's. Results missing from the file afterwards are
-# counted too: a quick save that loses them is no gain.
-# A program is a path, or a git revision of this repository, whose program is then built
-# (Release) under build-bench/ and kept there for the next run.
-# Run by hand: bench/save_copies.sh [build-release/zanto3d [36394f5 ...]] (env COPIES, ROUNDS)
+# Measures many copies closing at the same moment, each with a result of its own: for each n
+# in COPIES (16 and 64), n runs of save_driver play (Load, Started, Enter, Save, as the game's
+# close does) on one settings file, held at a gate and let go together; the wall time from the
+# gate to the end of the last copy, beside one copy alone. ROUNDS rounds (5), then the medians.
+# Every round checks each copy: its entry kept, its close folded (or, with the lock held past
+# the wait, waiting), and nothing else said on stderr; then a start shows exactly the best
+# min(n, 20) results, and after one more close the file alone holds them, with nothing left
+# beside it but its lock. A quick close that loses a result is no gain.
+# The file lies in a folder under TMPDIR (/tmp), a disk; TMPDIR=/dev/shm measures memory.
+# Run by hand: bench/save_copies.sh [build-release/tests/system/save_driver] (env COPIES, ROUNDS)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/e2e/xvfb_session.sh"
-source "$here/../tests/e2e/copies.sh"
-[ $# -gt 0 ] || set -- build-release/zanto3d
-copies=${COPIES:-16}
+driver=$(realpath "${1:-build-release/tests/system/save_driver}")
+[ -x "$driver" ] || { echo "no save_driver at $driver" >&2; exit 2; }
+read -r -a counts <<<"${COPIES:-16 64}"
 rounds=${ROUNDS:-5}
 
-# The program of a git revision, built once.
-program_of_revision() {
-  local revision=$1 top commit folder
-  top=$(git -C "$here" rev-parse --show-toplevel)
-  commit=$(git -C "$top" rev-parse --short=12 "$revision^{commit}")
-  folder="$top/build-bench/$commit"
-  if [ ! -x "$folder/build/zanto3d" ]; then
-    echo "building $revision ($commit) in $folder" >&2
-    rm -rf "$folder"
-    mkdir -p "$folder/source"
-    git -C "$top" archive "$commit" | tar -x -C "$folder/source"
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S "$folder/source" -B "$folder/build" -DCMAKE_BUILD_TYPE=Release -DZANTO_PACKAGE_ONLY=ON \
-      "${launcher[@]}" >/dev/null
-    cmake --build "$folder/build" --target zanto3d --parallel "$(nproc)" >/dev/null
-  fi
-  echo "$folder/build/zanto3d"
+# The rows a start must show once n copies entered 1001 .. 1000 + n: the best twenty.
+expected_rows() {
+  local n=$1 i
+  for ((i = n; i >= 1 && i > n - 20; i--)); do echo "Spieler $i:$((1000 + i))"; done
 }
 
-programs=()
-for argument in "$@"; do
-  if [ -f "$argument" ]; then programs+=("$(realpath "$argument")")
-  else programs+=("$(program_of_revision "$argument")")
-  fi
-done
+fail() { echo "round $round, $n copies: $* (the folder is kept: $work)" >&2; exit 1; }
 
-work=
-trap '[ -n "$work" ] && { copies_cleanup; rm -rf "$work"; }' EXIT
-
-# One measurement: n copies of the program, each with a result, ended together. Prints the
-# milliseconds from the signal to the last end, and how many of the n results are missing.
+# One measurement: n copies let go together. Prints the milliseconds from the gate to the last
+# end, and how many copies found the lock held past their wait.
 measure() {
-  local program=$1 n=$2 i start last=0 ended missing=0
-  work=$(mktemp -d)
-  mkdir -m 700 "$work/runtime"
-  cp "$program" "$work/zanto3d"
-  {
-    printf 'P1Align=3\r\nFieldCount=5\r\nDeep=8\r\nSpeed=1000\r\n'
-    for i in 1 2 3 4; do printf 'slScore%d=%d\r\nslName%d=Alt %d\r\nslTime%d=00:00:0%d\r\nslLevel%d=2\r\n' \
-      "$i" $(( 5 - i )) "$i" "$i" "$i" "$i" "$i"; done
-  } > "$work/zanto3d.ini"
-  for i in $(seq 1 "$n"); do
-    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work" copy_start "$i" "Spieler $i"
+  local n=$1 i start last=0 ended waited=0 out
+  work=$(mktemp -d "${TMPDIR:-/tmp}/save-copies-XXXXXX")
+  local ini="$work/game/zanto3d.ini" gate="$work/gate"
+  mkdir -m 700 "$work/game" "$work/copies"
+  printf 'P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n' > "$ini"
+  mkfifo "$gate"
+  # Held open for writing until the copies go: each one's read of the gate ends with it.
+  exec 3<>"$gate"
+  for ((i = 1; i <= n; i++)); do
+    (
+      exec 3>&-
+      exec 4<"$gate"
+      touch "$work/copies/ready.$i"
+      read -r _ <&4 || true
+      "$driver" "$ini" play $((1000 + i)) "Spieler $i" >"$work/copies/out.$i" 2>"$work/copies/err.$i"
+      date +%s%N >"$work/copies/ended.$i"
+    ) &
   done
-  copies_wait_ready "$n" 120 >&2 || { echo "copies did not reach their results" >&2; exit 1; }
+  while [ "$(find "$work/copies" -name 'ready.*' | wc -l)" -lt "$n" ]; do sleep 0.01; done
   start=$(date +%s%N)
-  kill -TERM $(copies_pids $(seq 1 "$n"))
-  copies_wait_ended 120 $(seq 1 "$n") >&2 || exit 1
-  for i in $(seq 1 "$n"); do
-    ended=$(cat "$work/copy$i/ended")
+  exec 3>&-
+  wait
+  for ((i = 1; i <= n; i++)); do
+    ended=$(cat "$work/copies/ended.$i")
     [ "$ended" -gt "$last" ] && last=$ended
-    LC_ALL=C grep -qa "^slName[0-9]*=Spieler $i"$'\r'"\$" "$work/zanto3d.ini" || missing=$((missing + 1))
+    out=$(tr '\n' ' ' <"$work/copies/out.$i")
+    case "$out" in
+      "kept folded ")
+        [ ! -s "$work/copies/err.$i" ] || fail "copy $i said: $(cat "$work/copies/err.$i")" ;;
+      "kept waiting ")
+        waited=$((waited + 1))
+        [ "$(grep -vc 'noch nicht zusammengeführt' "$work/copies/err.$i")" -eq 0 ] \
+          || fail "copy $i waited and said: $(cat "$work/copies/err.$i")" ;;
+      *) fail "copy $i answered '$out' and said: $(cat "$work/copies/err.$i")" ;;
+    esac
   done
-  copies_cleanup
+  [ "$("$driver" "$ini" rows)" = "$(expected_rows "$n")" ] || fail "a start shows $("$driver" "$ini" rows | tr '\n' ',')"
+  [ "$("$driver" "$ini" close)" = folded ] || fail "the close after them did not fold"
+  [ "$("$driver" "$ini" filerows)" = "$(expected_rows "$n")" ] || fail "the file holds $("$driver" "$ini" filerows | tr '\n' ',')"
+  [ "$(ls -A "$work/game" | tr '\n' ' ')" = "zanto3d.ini zanto3d.ini.lock " ] || fail "left beside the file: $(ls -A "$work/game")"
   rm -rf "$work"
-  work=
-  echo "$(( (last - start) / 1000000 )) $missing"
+  echo "$(( (last - start) / 1000000 )) $waited"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A alone together lost
+declare -A times waits
 for round in $(seq 1 "$rounds"); do
-  for p in "${!programs[@]}"; do
-    read -r ms_alone _ < <(measure "${programs[$p]}" 1)
-    read -r ms_together missing < <(measure "${programs[$p]}" "$copies")
-    alone[$p]+="$ms_alone "
-    together[$p]+="$ms_together "
-    lost[$p]=$(( ${lost[$p]:-0} + missing ))
-    printf 'round %d  %s: 1 copy %s ms, %d copies %s ms, %d results lost\n' "$round" "${programs[$p]}" \
-      "$ms_alone" "$copies" "$ms_together" "$missing"
+  line="round $round:"
+  for n in 1 "${counts[@]}"; do
+    measured=$(measure "$n")
+    read -r ms waited <<<"$measured"
+    times[$n]+="$ms "
+    waits[$n]=$(( ${waits[$n]:-0} + waited ))
+    line+="  $n: $ms ms"
+    [ "$waited" -eq 0 ] || line+=" ($waited waited)"
   done
+  echo "$line"
 done
 
 echo
-printf '%-60s  %12s  %12s  %8s  %8s  %s\n' "program (median of $rounds rounds)" "1 copy ms" "$copies copies ms" \
-  "ratio 1" "ratio $copies" "results lost"
-base_alone=$(tr ' ' '\n' <<<"${alone[0]}" | grep . | median)
-base_together=$(tr ' ' '\n' <<<"${together[0]}" | grep . | median)
-for p in "${!programs[@]}"; do
-  a=$(tr ' ' '\n' <<<"${alone[$p]}" | grep . | median)
-  t=$(tr ' ' '\n' <<<"${together[$p]}" | grep . | median)
-  printf '%-60s  %12s  %12s  %8.2f  %8.2f  %d of %d\n' "${programs[$p]}" "$a" "$t" \
-    "$(awk -v x="$a" -v y="$base_alone" 'BEGIN { print x / y }')" \
-    "$(awk -v x="$t" -v y="$base_together" 'BEGIN { print x / y }')" "${lost[$p]}" $(( rounds * copies ))
+printf '%-8s  %10s  %8s  %s\n' copies "ms (median of $rounds)" "per copy" "waited for the lock"
+for n in 1 "${counts[@]}"; do
+  t=$(tr ' ' '\n' <<<"${times[$n]}" | grep . | median)
+  printf '%-8s  %10s  %8.1f  %d of %d\n' "$n" "$t" "$(awk -v t="$t" -v n="$n" 'BEGIN { print t / n }')" "${waits[$n]}" \
+    $(( rounds * n ))
 done

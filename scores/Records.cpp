@@ -27,7 +27,14 @@ struct EntryLess {
     }
 };
 
-// The table's entries but those seen, best first.
+// Bounded like the table's own texts, whatever a record holds.
+TableEntry Capped(const TableEntry& entry)
+{
+    return {CappedName(entry.Score), CappedName(entry.Name), CappedName(entry.Time), CappedName(entry.Level)};
+}
+
+// The table's entries but those seen, best first; a record's entries are capped, so the
+// table's are compared capped too.
 std::vector<TableEntry> Unseen(const Table& table, const std::vector<TableEntry>& seen)
 {
     std::map<TableEntry, int, EntryLess> left;
@@ -37,19 +44,13 @@ std::vector<TableEntry> Unseen(const Table& table, const std::vector<TableEntry>
     for (const TableEntry& entry : table) {
         if (entry.Empty())
             continue;
-        auto it = left.find(StoredEntry(entry));
+        auto it = left.find(Capped(StoredEntry(entry)));
         if (it != left.end() && it->second > 0)
             --it->second;
         else
             kept.push_back(entry);
     }
     return kept;
-}
-
-// Bounded like the table's own texts, whatever a record holds.
-TableEntry Capped(const TableEntry& entry)
-{
-    return {CappedName(entry.Score), CappedName(entry.Name), CappedName(entry.Time), CappedName(entry.Level)};
 }
 
 // Orders the records: nanoseconds of the clock, never twice the same in one run. Nothing is

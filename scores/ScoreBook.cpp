@@ -207,7 +207,9 @@ SaveResult ScoreBook::Save(const GameSettings& settings, std::chrono::millisecon
     loaded_ = LoadResult::Loaded;
     for (std::size_t i = 0; i < end.size(); ++i) {
         start_[i] = end[i];
-        loadedText_[i] = list_.ReadString(SettingNames()[i]);
+        // Another copy's choice that this fold kept stays kept at the next close too.
+        if (const QString text = list_.ReadString(SettingNames()[i]); text == QString::number(end[i]))
+            loadedText_[i] = text;
     }
     FindLastEntry();
     return SaveResult::Folded;

@@ -28,6 +28,8 @@ bool FolderIsPrivate(const QString& folder)
     struct stat info = {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
+    // Sticky or not: in a folder all may write, others can plant the names the file keeps beside it.
+    info.st_mode &= ~static_cast<mode_t>(S_ISVTX);
     return info.st_uid == ::geteuid() && !OthersMayWrite(info);
 }
 

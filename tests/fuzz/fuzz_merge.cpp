@@ -1,15 +1,15 @@
-// The merge of a save with another copy's, in memory: arbitrary bytes give the file as this
-// copy loaded it, the file as another copy left it since, and what this copy did in between
-// (entries, clearings, settings chosen). Applied to the other copy's file, this copy's
-// changes must keep every line that is neither an entry of the table nor a setting, keep each
-// of the other copy's entries that no clearing here showed unless twenty better ones push it
-// out, keep a sorted table sorted, and do the same when they travel through the file that a
-// copy leaves beside the settings while another holds the lock. Any bytes as such a file
-// must be refused or applied without harm.
+// The records beside the file, in memory: arbitrary bytes as the table a fold starts from and
+// as the records it takes in. Split at form feeds, the first piece is the table and each later
+// one a record; an input without one is the table and a record both. Whatever a record holds
+// it is refused or read back bounded: no text longer than a name may be, no clearing that
+// saw more than twenty entries, and written again it reads back the same. Applied in turn, the
+// records never leave more than twenty ranks, never touch a line that is neither an entry of
+// the table nor a setting, put each entry at the rank they say, keep a sorted table sorted
+// where each entry's score is its own, and keep every entry that no clearing saw unless as
+// many better ones pushed it out.
 #include "FuzzSupport.h"
 #include "HighScores.h"
-#include "RunChanges.h"
-#include "ScriptedPrompt.h"
+#include "Records.h"
 #include "Settings.h"
 #include "SettingsText.h"
 
@@ -22,45 +22,69 @@
 #include <vector>
 
 using namespace zanto;
-using zanto::test::ScriptedPrompt;
 using zanto::fuzz::Require;
 
 namespace {
 
-bool IsTableKey(QStringView name)
+// The number of a table key ("slScore7" is 7), in any letter case; none for any other name.
+std::optional<int32_t> TableRank(QStringView name)
 {
     for (const char* prefix : {"slScore", "slName", "slTime", "slLevel"}) {
         const QLatin1StringView text(prefix);
         if (!name.startsWith(text, Qt::CaseInsensitive))
             continue;
-        const auto rank = StrToInt(name.mid(text.size()));
+        const QStringView digits = name.mid(text.size());
+        const auto rank = StrToInt(digits);
         // Only the plain decimal forms are keys the table reads.
-        if (rank && *rank >= 1 && *rank <= HighScoreRanks && name.mid(text.size()) == QString::number(*rank))
-            return true;
+        if (rank && *rank >= 1 && digits == QString::number(*rank))
+            return rank;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool IsTableKey(QStringView name)
+{
+    const std::optional<int32_t> rank = TableRank(name);
+    return rank && *rank <= HighScoreRanks;
 }
 
 bool IsSettingKey(QStringView name)
 {
-    for (const QString& key : RunChanges::SettingKeys()) {
+    for (const QString& key : SettingNames()) {
         if (name.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
-// The lines the merge must leave alone, in their order.
+QStringView LineName(const QString& line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    return equals < 0 ? QStringView() : QStringView(line).left(equals);
+}
+
+// The lines a record must leave alone, in their order.
 QStringList OtherLines(const Settings& settings)
 {
     QStringList lines;
     for (const QString& line : settings.Lines()) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals >= 0 && (IsTableKey(QStringView(line).left(equals)) || IsSettingKey(QStringView(line).left(equals))))
+        const QStringView name = LineName(line);
+        if (!name.isEmpty() && (IsTableKey(name) || IsSettingKey(name)))
             continue;
         lines.append(line);
     }
     return lines;
+}
+
+// Lines of keys past rank twenty: the table never makes one.
+int KeysPastTheTable(const Settings& settings)
+{
+    int count = 0;
+    for (const QString& line : settings.Lines()) {
+        const std::optional<int32_t> rank = TableRank(LineName(line));
+        count += rank && *rank > HighScoreRanks ? 1 : 0;
+    }
+    return count;
 }
 
 // No table key holds a second line that a removal would bring to light.
@@ -68,10 +92,10 @@ bool PlainTable(const Settings& settings)
 {
     QSet<QString> seen;
     for (const QString& line : settings.Lines()) {
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0 || !IsTableKey(QStringView(line).left(equals)))
+        const QStringView name = LineName(line);
+        if (name.isEmpty() || !IsTableKey(name))
             continue;
-        const QString key = line.left(equals).toCaseFolded();
+        const QString key = name.toString().toCaseFolded();
         if (seen.contains(key))
             return false;
         seen.insert(key);
@@ -95,11 +119,6 @@ bool SortedWithoutGaps(const Table& table)
     return true;
 }
 
-TableEntry Stored(const TableEntry& entry)
-{
-    return {AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)};
-}
-
 struct EntryLess {
     bool operator()(const TableEntry& a, const TableEntry& b) const
     {
@@ -107,30 +126,54 @@ struct EntryLess {
     }
 };
 
-void CheckMerge(const Settings& disk, const Settings& merged, const std::vector<TableEntry>& seenAnywhere,
-                int entered)
+bool Bounded(const TableEntry& entry)
 {
-    Require(OtherLines(merged) == OtherLines(disk), "a line beside the table and the settings changed");
-    const Table before = ReadTable(disk);
-    const Table after = ReadTable(merged);
+    return entry.Score.size() <= MaxNameLength && entry.Name.size() <= MaxNameLength && entry.Time.size() <= MaxNameLength
+        && entry.Level.size() <= MaxNameLength;
+}
+
+// What a record may hold once read.
+void CheckRead(const Change& change)
+{
+    Require(change.Seen.size() <= static_cast<std::size_t>(HighScoreRanks), "a clearing saw more than twenty entries");
+    for (const TableEntry& entry : change.Seen)
+        Require(Bounded(entry) && !entry.Empty(), "a clearing's entry is empty or too long");
+    if (change.What == Change::Kind::Entered)
+        Require(Bounded(change.Entry) && !change.Entry.Empty(), "an entry is empty or too long");
+    const std::optional<Change> again = ParseRecord(RecordBytes(change));
+    Require(again.has_value(), "a record read does not read back once written");
+    Require(again->What == change.What && again->Score == change.Score && again->Seen == change.Seen
+                && again->Settings == change.Settings,
+            "a record read back differs");
+    if (change.What == Change::Kind::Entered)
+        Require(again->Entry == change.Entry, "an entry read back differs");
+}
+
+// The table before and after the records: every entry the disk held is still there, or a
+// clearing saw it, or better entries pushed it out.
+void CheckApplied(const Settings& disk, const Settings& after, const std::vector<TableEntry>& seen, int entered,
+                  bool asWritten)
+{
+    Require(OtherLines(after) == OtherLines(disk), "a line beside the table and the settings changed");
+    Require(KeysPastTheTable(after) == KeysPastTheTable(disk), "a rank past twenty was written");
     if (!PlainTable(disk))
         return;
-    if (SortedWithoutGaps(before))
-        Require(SortedWithoutGaps(after), "the merge left a sorted table out of order");
-    // How many of each entry the result holds, and how many scores stand at least as high.
+    const Table before = ReadTable(disk);
+    const Table result = ReadTable(after);
+    if (asWritten && SortedWithoutGaps(before))
+        Require(SortedWithoutGaps(result), "the records left a sorted table out of order");
     std::map<TableEntry, int, EntryLess> held;
-    for (const TableEntry& entry : after) {
+    for (const TableEntry& entry : result) {
         if (!entry.Empty())
-            ++held[Stored(entry)];
+            ++held[StoredEntry(entry)];
     }
     std::map<TableEntry, int, EntryLess> cleared;
-    for (const TableEntry& entry : seenAnywhere)
+    for (const TableEntry& entry : seen)
         ++cleared[entry];
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const TableEntry& entry = before[i];
-        if (entry.Empty())
+        if (before[i].Empty())
             continue;
-        const TableEntry stored = Stored(entry);
+        const TableEntry stored = StoredEntry(before[i]);
         if (cleared[stored] > 0) {
             --cleared[stored];
             continue;
@@ -140,7 +183,7 @@ void CheckMerge(const Settings& disk, const Settings& merged, const std::vector<
             continue;
         }
         // Pushed out: it took as many new entries above it as ranks below it.
-        Require(entered >= HighScoreRanks - static_cast<int>(i), "another copy's entry that no clearing saw was lost");
+        Require(entered >= HighScoreRanks - static_cast<int>(i), "an entry that no clearing saw was lost");
     }
 }
 
@@ -148,70 +191,50 @@ void CheckMerge(const Settings& disk, const Settings& merged, const std::vector<
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3)
-        return 0;
-    const uint8_t plan = data[0];
-    const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    const qsizetype split = rest.size() * data[1] / 256;
-    const qsizetype script = rest.size() - std::min<qsizetype>(rest.size() - split, 6);
-    Settings loaded;
-    ParseSettings(loaded, rest.left(split));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QList<QByteArray> parts = bytes.split('\f');
+    if (parts.size() == 1)
+        parts.append(bytes);
     Settings disk;
-    ParseSettings(disk, rest.mid(split, script - split));
+    ParseSettings(disk, parts.first());
 
-    // This copy's run, the way the score book makes one.
-    RunChanges changes;
-    changes.Started(loaded, {3, 5, 10, 1000});
-    Settings live = loaded;
-    std::vector<TableEntry> seenAnywhere;
-    int32_t rank = -1;
-    for (qsizetype i = script; i < rest.size(); ++i) {
-        const auto op = static_cast<uint8_t>(rest[i]);
-        if (op % 5 == 0) {
-            std::vector<TableEntry> seen;
-            for (const TableEntry& entry : ReadTable(live)) {
-                if (!entry.Empty())
-                    seen.push_back(Stored(entry));
-            }
-            seenAnywhere.insert(seenAnywhere.end(), seen.begin(), seen.end());
-            changes.Cleared(std::move(seen));
-            ClearHighScores(live, rank);
-            continue;
-        }
-        const GameResult result{op * 7 % 160, 1 + op % 9, QStringLiteral("00:0%1:00").arg(op % 10)};
-        ScriptedPrompt prompt(DecodeWindows1252(rest.mid(i * 3 % (rest.size() + 1), op % 8)));
-        QString name;
-        if (EnterHighScore(live, result, prompt, rank, &name))
-            changes.Entered(StoredEntry(result, name), result.Score);
-    }
-    changes.Ending({1 + plan % 4, (plan & 0x10) != 0 ? 9 : 5, 10, (plan & 0x20) != 0 ? 300 : 1000});
-
-    Settings merged = disk;
-    changes.ApplyTo(merged);
+    Settings list = disk;
+    std::vector<TableEntry> seen;
     int entered = 0;
-    for (const ScoreChange& change : changes.ScoreChanges())
-        entered += change.What == ScoreChange::Kind::Entered ? 1 : 0;
-    CheckMerge(disk, merged, seenAnywhere, entered);
-
-    // The same changes left beside the file and taken in by another copy's save.
-    const std::optional<RunChanges> carried = RunChanges::Parse(changes.Serialized());
-    Require(carried.has_value(), "changes written beside the file could not be read back");
-    Settings taken = disk;
-    carried->ApplyTo(taken);
-    CheckMerge(disk, taken, seenAnywhere, entered);
-    Require(ReadTable(taken) == ReadTable(merged), "changes taken in from beside the file differ");
-
-    // Whatever a file beside the settings holds, it is refused or applied without harm.
-    if ((plan & 0x40) != 0) {
-        if (const std::optional<RunChanges> odd = RunChanges::Parse(rest)) {
-            Settings other = disk;
-            odd->ApplyTo(other);
-            Require(OtherLines(other) == OtherLines(disk), "a file beside the settings changed other lines");
+    // A record ranks its entry by its score and shows the entry's own text of it; the two
+    // agree in every record this program writes, and only then does the table stay sorted.
+    bool asWritten = true;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const std::optional<Change> change = ParseRecord(parts[i]);
+        if (!change)
+            continue;
+        CheckRead(*change);
+        if (change->What == Change::Kind::Entered && change->Entry.Score != QString::number(change->Score))
+            asWritten = false;
+        // A second line of a key comes to light when the first goes.
+        const bool plain = PlainTable(list);
+        const int32_t rank = ApplyChange(list, *change);
+        Require(rank >= 1 && rank <= HighScoreRanks + 1, "an entry's rank is out of range");
+        if (change->What == Change::Kind::Entered) {
+            ++entered;
+            if (plain && rank <= HighScoreRanks)
+                Require(ReadTable(list)[static_cast<std::size_t>(rank - 1)] == change->Entry,
+                        "the entry is not at its rank");
+        }
+        if (change->What == Change::Kind::Cleared)
+            seen.insert(seen.end(), change->Seen.begin(), change->Seen.end());
+        if (change->What == Change::Kind::Chosen) {
+            for (std::size_t k = 0; k < change->Settings.size(); ++k) {
+                if (change->Settings[k])
+                    Require(list.ReadInteger(SettingNames()[k], -1) == *change->Settings[k], "a setting chosen is not set");
+            }
         }
     }
-    // The merged list is a file like any other.
+    CheckApplied(disk, list, seen, entered, asWritten);
+
+    // The table the fold writes is a file like any other.
     Settings again;
-    ParseSettings(again, SettingsBytes(merged));
-    Require(again.Lines() == merged.Lines(), "the merged list does not read back as written");
+    ParseSettings(again, SettingsBytes(list));
+    Require(again.Lines() == list.Lines(), "the folded list does not read back as written");
     return 0;
 }

@@ -1,11 +1,11 @@
 // Arbitrary bytes as the settings file, in memory: parsed, read as start-up and the list read
 // it, edited as a run does (settings chosen on every input; entries and a cleared list on
 // the inputs whose last byte asks for them), serialised and parsed again. The text must come
-// back unchanged, and this run's recorded changes applied to the list as loaded must give the
-// same list, as a save after another copy's relies on.
+// back unchanged, and the records this run keeps, written and read back, applied to the list
+// as loaded must give the same file, as a fold after another copy's relies on.
 #include "FuzzSupport.h"
 #include "HighScores.h"
-#include "RunChanges.h"
+#include "Records.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Entering a result reads and writes a hundred and sixty keys, far more than the rest
     // together; it runs for one input in eight, chosen by a hash of the whole input so that
     // the corpus cannot drift towards it and a finding still reproduces from its input alone.
-    RunChanges changes;
-    changes.Started(loaded, start);
+    // The records are the ones the score book keeps for the same steps.
+    std::vector<Change> kept;
     Settings live = loaded;
     const uint8_t plan = size > 0 ? data[size - 1] : 0;
     const bool play = InputHash(data, size) % 8 == 0;
@@ -122,17 +122,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         result.Level = game + 1;
         result.Time = QStringLiteral("00:01:0") + QString::number(game);
         ScriptedPrompt prompt(DecodeWindows1252(bytes.mid(game * 100, 300)));
-        QString name;
-        if (EnterHighScore(live, result, prompt, newRank, &name))
-            changes.Entered(StoredEntry(result, name), result.Score);
+        Change entered;
+        entered.Score = result.Score;
+        int keeps = 0;
+        const bool made = EnterHighScore(live, result, prompt, newRank, [&](const TableEntry& entry) {
+            entered.Entry = StoredEntry(entry);
+            ++keeps;
+        });
+        Require(keeps == (made ? 1 : 0), "an entry is not kept exactly once");
+        if (made)
+            kept.push_back(entered);
         Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
         if (game == 0 && (plan & 0x10) != 0) {
-            std::vector<TableEntry> seen;
+            Change cleared;
+            cleared.What = Change::Kind::Cleared;
             for (const TableEntry& entry : ReadTable(live)) {
                 if (!entry.Empty())
-                    seen.push_back({AsStored(entry.Score), AsStored(entry.Name), AsStored(entry.Time), AsStored(entry.Level)});
+                    cleared.Seen.push_back(StoredEntry(entry));
             }
-            changes.Cleared(seen);
+            kept.push_back(cleared);
             ClearHighScores(live, newRank);
             Require(newRank == -1, "clearing left a rank");
             for (int32_t rank = 1; rank <= HighScoreRanks; ++rank)
@@ -145,13 +153,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((plan & 0x40) != 0)
         end.P1Align = 1 + plan % 4;
     StoreGameSettings(live, end);
-    changes.Ending(end);
+    Change chosen;
+    chosen.What = Change::Kind::Chosen;
+    chosen.Settings = {end.P1Align, end.FieldCount, end.Deep, end.Speed};
+    kept.push_back(chosen);
     RoundTrip(live);
     CheckLookups(live, probe);
 
-    // Nothing else saved the file: this run's changes on the file as loaded are its own list.
+    // Nothing else folded the file: this run's records on the file as loaded are its own list.
     Settings replayed = loaded;
-    changes.ApplyTo(replayed);
-    Require(replayed.Lines() == live.Lines(), "replayed changes differ from the run's list");
+    for (const Change& change : kept) {
+        const std::optional<Change> record = ParseRecord(RecordBytes(change));
+        Require(record.has_value(), "a record does not read back");
+        ApplyChange(replayed, *record);
+    }
+    Require(SettingsBytes(replayed) == SettingsBytes(live), "the run's records make another file than its list");
     return 0;
 }

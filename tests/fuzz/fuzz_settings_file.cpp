@@ -1,21 +1,25 @@
-// The file path of the settings: arbitrary bytes as the settings file on disk, loaded, edited
-// and saved, and every save must load back unchanged. Slower than the in-memory target, it
-// also covers reading and writing real files.
+// The file path of the settings: arbitrary bytes as the settings file on disk, taken through
+// the score book as a run does: loaded, an entry kept as a record, folded, loaded back, cleared
+// and folded again. What each fold writes must be what its list says, and load back unchanged;
+// nothing may be left beside the file but its lock. Inputs that are records of this program
+// lie beside the file as one too, and a start shows them. Slower than the in-memory target,
+// it covers reading and writing real files.
 #include "FuzzSupport.h"
 #include "HighScores.h"
+#include "Records.h"
+#include "ScoreBook.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
-#include "ScoreBook.h"
 #include "SettingsFile.h"
 #include "SettingsText.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 using namespace zanto;
@@ -24,13 +28,42 @@ using zanto::fuzz::Require;
 
 namespace {
 
-// Saves and loads back; the list read must be the list written.
-void RoundTrip(const Settings& settings, const QString& fileName)
+QByteArray Read(const QString& fileName)
 {
-    Require(SaveSettingsFile(settings, fileName), "save failed");
-    Settings again;
-    Require(LoadSettingsFile(again, fileName) == LoadResult::Loaded, "saved file not loaded");
-    Require(again.Lines() == settings.Lines(), "second load differs from what was saved");
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read>";
+    return file.readAll();
+}
+
+void Write(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+QStringList Beside(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+GameSettings FromList(const Settings& list)
+{
+    return {list.ReadInteger(QStringLiteral("P1Align"), 3), list.ReadInteger(QStringLiteral("FieldCount"), 5),
+            list.ReadInteger(QStringLiteral("Deep"), 10), list.ReadInteger(QStringLiteral("Speed"), 1000)};
+}
+
+// A fold's file: the list it says it wrote, loading back as the same list.
+void CheckFolded(const ScoreBook& book, const QString& fileName)
+{
+    const QByteArray bytes = Read(fileName);
+    Require(SettingsBytes(book.List()) == bytes, "the fold wrote another file than its list");
+    ScoreBook again(fileName);
+    Require(again.Load() == LoadResult::Loaded, "a folded file does not load");
+    Require(again.List().Lines() == book.List().Lines(), "a folded file loads as another list");
+    const QStringList left = Beside(QFileInfo(fileName).absolutePath());
+    Require(left == (QStringList{"zanto3d.ini", "zanto3d.ini.lock"}), "something is left beside the folded file");
 }
 
 } // namespace
@@ -40,46 +73,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("zanto3d.ini"));
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
+    for (const QString& name : Beside(folder.path()))
+        QFile::remove(folder.filePath(name));
+    Write(fileName, bytes);
+    Settings expected;
+    ParseSettings(expected, bytes);
+    const std::optional<Change> record = ParseRecord(bytes);
+    if (record) {
+        // A record's name as the book gives it, older than any the run makes.
+        Write(folder.filePath(QStringLiteral(".zanto3d.ini.rec-0000000000000001-0000000000000000")), bytes);
+        ApplyChange(expected, *record);
     }
 
-    Settings settings;
-    Require(LoadSettingsFile(settings, fileName) == LoadResult::Loaded, "written file not loaded");
-
-    // What start-up and the list read.
-    const int32_t side = settings.ReadInteger(QStringLiteral("P1Align"), 3);
-    const int32_t fieldCount = settings.ReadInteger(QStringLiteral("FieldCount"), 5);
-    const int32_t deep = settings.ReadInteger(QStringLiteral("Deep"), 10);
-    const int32_t speed = settings.ReadInteger(QStringLiteral("Speed"), 1000);
-    int32_t best = 0;
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank) {
-        best ^= settings.ReadInteger(ScoreKey(rank), 0);
-        best ^= settings.ReadInteger(LevelKey(rank), 0);
-        Require(!settings.ReadString(NameKey(rank)).contains(QChar(u'\n')), "name holds a break");
-        (void)settings.ReadString(TimeKey(rank));
-    }
+    ScoreBook book(fileName);
+    Require(book.Load() == LoadResult::Loaded, "written file not loaded");
+    Require(book.List().Lines() == expected.Lines(), "a start shows another list than the file and its record");
+    const GameSettings start = FromList(book.List());
+    book.Started(start);
 
     // A result and a name taken from the input itself, so the fuzzer steers them too.
-    GameResult result;
-    result.Score = static_cast<int32_t>(static_cast<uint32_t>(best) ^ static_cast<uint32_t>(size));
-    result.Level = 1;
-    result.Time = QStringLiteral("00:01:02");
+    int32_t best = 0;
+    for (const TableEntry& entry : ReadTable(book.List()))
+        best ^= StrToIntDef(entry.Score, 0) ^ StrToIntDef(entry.Level, 0);
+    const GameResult result{static_cast<int32_t>(static_cast<uint32_t>(best) ^ static_cast<uint32_t>(size)), 1,
+                            QStringLiteral("00:01:02")};
     ScriptedPrompt prompt(DecodeWindows1252(bytes.left(300)));
-    int32_t newRank = -1;
-    EnterHighScore(settings, result, prompt, newRank);
-    Require(newRank == -1 || (newRank >= 1 && newRank <= HighScoreRanks), "rank out of range");
+    const bool entered = book.Enter(result, prompt);
+    Require(book.NewRank() == -1 || (entered && book.NewRank() >= 1 && book.NewRank() <= HighScoreRanks),
+            "rank out of range");
+    Require(Beside(folder.path()).size() == 1 + (record ? 1 : 0) + (entered ? 1 : 0),
+            "the entry is no record beside the file");
 
-    StoreGameSettings(settings, {side, fieldCount, deep, speed});
-    RoundTrip(settings, fileName);
+    Require(book.Save(start) == SaveResult::Folded, "the close did not fold");
+    CheckFolded(book, fileName);
+    if (entered) {
+        Require(book.NewRank() >= 1, "the entry left the table it alone went into");
+        Require(ReadTable(book.List())[static_cast<std::size_t>(book.NewRank() - 1)].Name
+                    == AsStored(CappedName(DecodeWindows1252(bytes.left(300)))),
+                "the entry's row holds another name");
+    }
 
-    ClearHighScores(settings, newRank);
-    Require(newRank == -1, "clearing left a rank");
-    for (int32_t rank = 1; rank <= HighScoreRanks; ++rank)
-        Require(settings.ReadString(ScoreKey(rank)).isEmpty(), "clearing left a score");
-    RoundTrip(settings, fileName);
+    book.Clear();
+    Require(book.Save(start) == SaveResult::Folded, "the close after the clearing did not fold");
+    CheckFolded(book, fileName);
+    for (const TableEntry& entry : ReadTable(book.List()))
+        Require(entry.Empty(), "the clearing left an entry");
     return 0;
 }

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void entryMovesLowerRanksDown_data();
     void entryMovesLowerRanksDown();
     void resultBelowAllTwentyChangesNothing();
+    void keepStepGetsTheEntryBeforeTheListChanges_data();
+    void keepStepGetsTheEntryBeforeTheListChanges();
     void cancelledPromptKeepsPreviousHoldersName();
     void emptyNameLeavesNoNameLine();
     void movingDownCopiesValuesAsTheyAre();
@@ -167,6 +169,61 @@ void HighScoresTest::resultBelowAllTwentyChangesNothing()
     QVERIFY(prompt.Prefills().isEmpty());
     QCOMPARE(newRank, 7);
     QCOMPARE(settings.Lines(), before);
+}
+
+void HighScoresTest::keepStepGetsTheEntryBeforeTheListChanges_data()
+{
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<bool>("betterWhileOpen"); // another copy's better result arrives meanwhile
+    QTest::addColumn<int>("rank");             // 0: no entry, and nothing kept
+
+    QTest::newRow("empty table") << 0 << 5 << false << 1;
+    QTest::newRow("rank 3 of five") << 5 << OldScore(3) << false << 3;
+    QTest::newRow("below all twenty") << 20 << OldScore(20) - 1 << false << 0;
+    QTest::newRow("moved down by a result while the prompt was open") << 5 << OldScore(3) << true << 4;
+    QTest::newRow("pushed out while the prompt was open") << 20 << OldScore(20) + 1 << true << 0;
+}
+
+// The book writes the entry's record in the keep step: it must get the entry exactly as the
+// table will hold it, once, before the list shows it, and never for an entry not made.
+void HighScoresTest::keepStepGetsTheEntryBeforeTheListChanges()
+{
+    QFETCH(int, filled);
+    QFETCH(int, score);
+    QFETCH(bool, betterWhileOpen);
+    QFETCH(int, rank);
+
+    Settings settings = TableOf(filled);
+    QStringList beforeEntry = settings.Lines();
+    ScriptedPrompt prompt(QStringLiteral("Neu"), [&] {
+        if (betterWhileOpen)
+            zanto::PutEntry(settings, 1, {QStringLiteral("99999"), QStringLiteral("Besser"), QStringLiteral("00:00:01"),
+                                          QStringLiteral("9")});
+        beforeEntry = settings.Lines();
+    });
+    std::vector<zanto::TableEntry> kept;
+    QStringList linesWhenKept;
+    int32_t newRank = -1;
+    const bool entered = zanto::EnterHighScore(settings, {score, 6, QStringLiteral("00:06:00")}, prompt, newRank,
+                                               [&](const zanto::TableEntry& entry) {
+                                                   kept.push_back(entry);
+                                                   linesWhenKept = settings.Lines();
+                                               });
+    QCOMPARE(entered, rank > 0);
+    if (rank == 0) {
+        QVERIFY(kept.empty());
+        QCOMPARE(settings.Lines(), beforeEntry);
+        QCOMPARE(newRank, -1);
+        return;
+    }
+    const zanto::TableEntry expected{QString::number(score), QStringLiteral("Neu"), QStringLiteral("00:06:00"),
+                                     QStringLiteral("6")};
+    QCOMPARE(kept.size(), std::size_t(1));
+    QCOMPARE(kept[0], expected);
+    QCOMPARE(linesWhenKept, beforeEntry);
+    QCOMPARE(newRank, rank);
+    QCOMPARE(zanto::ReadTable(settings)[static_cast<std::size_t>(rank - 1)], expected);
 }
 
 void HighScoresTest::cancelledPromptKeepsPreviousHoldersName()

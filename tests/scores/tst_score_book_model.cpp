@@ -1,11 +1,13 @@
 // Several copies of the game on one settings file, in seeded random interleavings of
-// entries, clearings, settings chosen, checkpoints (also while the name prompt is open) and
-// saves, each checked against a model of what the table must hold: the best twenty of every
-// result entered, less those a copy showed in its list when it cleared it, ranked by score
-// with the later result above an equal one, each once; every other line as it was, and each
-// setting as the copy that last chose it saved it.
+// entries, clearings, settings chosen and closes (also while the name prompt is open), each
+// checked against a model of what the table must hold: the best twenty of every result kept,
+// less those a copy showed in its list when it cleared it, ranked by score with the later
+// result above an equal one, each once. A result is kept the moment it is entered: every start
+// shows it from then on, and a close of any copy puts it into the file. Every other line stays
+// as it was, and each setting is as the copy that last chose it left it.
 #include "FileBytes.h"
 #include "HighScores.h"
+#include "SaveTestKit.h"
 #include "ScoreBook.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
@@ -28,6 +30,7 @@
 #endif
 
 using zanto::GameSettings;
+using zanto::SaveResult;
 using zanto::ScoreBook;
 using zanto::Settings;
 using zanto::test::TableRows;
@@ -42,10 +45,10 @@ const QStringList OtherLines{QStringLiteral("; Kopf"), QStringLiteral("Fremd=x")
 struct Ranked {
     QString Name;
     int32_t Score = 0;
-    int64_t Order = 0; // when it reached the file; the later stands above an equal score
+    int64_t Order = 0; // when it was kept; the later stands above an equal score
 };
 
-// What the file must hold.
+// What the file and the records beside it must hold together.
 struct Model {
     std::vector<Ranked> Table;
     std::array<int32_t, 4> Values{3, 5, 10, 1000};
@@ -67,16 +70,9 @@ struct Model {
     }
 };
 
-struct Step {
-    std::optional<QString> Entered; // else a clearing of Seen
-    int32_t Score = 0;
-    QStringList Seen;
-};
-
-// One copy of the game and what it did since its last save.
+// One copy of the game: the settings it has chosen, and those it had at its start or last close.
 struct Copy {
     std::unique_ptr<ScoreBook> Book;
-    std::vector<Step> Steps;
     std::array<int32_t, 4> Chosen{};
     std::array<int32_t, 4> Saved{};
     std::optional<QString> LastEntry;
@@ -127,7 +123,10 @@ QStringList LinesBesideTable(const Settings& list)
 
 class Interleaving {
 public:
-    Interleaving(const QString& folder, quint32 seed) : fileName_(QDir(folder).filePath("zanto3d.ini")), random_(seed) {}
+    Interleaving(const QString& folder, quint32 seed)
+        : folder_(folder), fileName_(QDir(folder).filePath("zanto3d.ini")), random_(seed)
+    {
+    }
 
     // Empty when every step held; otherwise what went wrong and the steps that led there.
     QString Run()
@@ -184,7 +183,7 @@ private:
             failure_ = what;
     }
 
-    // A copy starts when it is first used, from the file as it is then.
+    // A copy starts when it is first used, from the file and the records as they are then.
     Copy& Started(int which)
     {
         Copy& copy = copies_[static_cast<std::size_t>(which)];
@@ -192,6 +191,10 @@ private:
             copy.Book = std::make_unique<ScoreBook>(fileName_);
             if (copy.Book->Load() != zanto::LoadResult::Loaded)
                 Fail(QStringLiteral("copy %1 could not load").arg(which));
+            if (TableRows(copy.Book->List()) != Describe(model_.Table))
+                Fail(QStringLiteral("copy %1 starts with %2, not %3")
+                         .arg(which)
+                         .arg(TableRows(copy.Book->List()).join(u' '), Describe(model_.Table).join(u' ')));
             for (std::size_t i = 0; i < SettingKeys.size(); ++i)
                 copy.Chosen[i] = copy.Book->List().ReadInteger(SettingKeys[i], 0);
             copy.Saved = copy.Chosen;
@@ -207,37 +210,45 @@ private:
         const int32_t score = Below(120);
         const QString name = QStringLiteral("k%1n%2").arg(which).arg(++names_);
         zanto::test::ScriptedPrompt prompt{name};
-        // A checkpoint while the prompt is open, after another copy's save now and then.
-        if (Below(4) == 0) {
-            const int other = Below(static_cast<int>(copies_.size()));
-            prompt.WhileOpen([this, which, other] {
+        // A close while the prompt is open, after another copy's now and then. Nothing is kept
+        // before the prompt has answered.
+        const bool closeWhileOpen = Below(4) == 0;
+        const int other = Below(static_cast<int>(copies_.size()));
+        qsizetype recordsBefore = 0;
+        prompt.WhileOpen([this, which, other, closeWhileOpen, &recordsBefore] {
+            if (closeWhileOpen) {
                 log_.append(QStringLiteral("prompt open:"));
                 if (other != which)
                     Save(other);
                 Save(which);
-            });
-        }
+            }
+            recordsBefore = zanto::test::RecordNames(fileName_).size();
+        });
         log_.append(QStringLiteral("enter %1 %2 %3").arg(which).arg(name).arg(score));
         if (copy.Book->Enter({score, 2, Time}, prompt)) {
-            copy.Steps.push_back({name, score, {}});
+            model_.Enter(name, score);
             copy.LastEntry = name;
             const int32_t rank = copy.Book->NewRank();
             if (rank < 1 || copy.Book->List().ReadString(zanto::NameKey(rank)) != name)
                 Fail(QStringLiteral("copy %1: the new rank %2 is not the entry's").arg(which).arg(rank));
+            if (zanto::test::RecordNames(fileName_).size() != recordsBefore + 1)
+                Fail(QStringLiteral("copy %1: the entry is no record of its own").arg(which));
         }
         if (!Sorted(copy.Book->List()))
             Fail(QStringLiteral("copy %1: the list is out of order: %2").arg(which).arg(TableRows(copy.Book->List()).join(u' ')));
+        CheckStart(QStringLiteral("copy %1 entered").arg(which));
     }
 
     void Clear(int which)
     {
         Copy& copy = Started(which);
         log_.append(QStringLiteral("clear %1").arg(which));
-        copy.Steps.push_back({std::nullopt, 0, TableNames(copy.Book->List())});
+        model_.Remove(TableNames(copy.Book->List()));
         copy.Book->Clear();
         copy.LastEntry.reset();
         if (copy.Book->NewRank() != -1 || !TableNames(copy.Book->List()).isEmpty())
             Fail(QStringLiteral("copy %1: the clearing left entries").arg(which));
+        CheckStart(QStringLiteral("copy %1 cleared").arg(which));
     }
 
     void Choose(int which)
@@ -252,16 +263,10 @@ private:
     void Save(int which)
     {
         Copy& copy = Started(which);
-        log_.append(QStringLiteral("save %1").arg(which));
-        if (!copy.Book->Save({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]}))
-            return Fail(QStringLiteral("copy %1: the save failed").arg(which));
-        for (const Step& step : copy.Steps) {
-            if (step.Entered)
-                model_.Enter(*step.Entered, step.Score);
-            else
-                model_.Remove(step.Seen);
-        }
-        copy.Steps.clear();
+        log_.append(QStringLiteral("close %1").arg(which));
+        const SaveResult result = copy.Book->Save({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]});
+        if (result != SaveResult::Folded)
+            return Fail(QStringLiteral("copy %1: the close did not fold (%2)").arg(which).arg(static_cast<int>(result)));
         for (std::size_t i = 0; i < SettingKeys.size(); ++i) {
             if (copy.Chosen[i] != copy.Saved[i])
                 model_.Values[i] = copy.Chosen[i];
@@ -270,32 +275,46 @@ private:
         Check(which);
     }
 
+    // What a start shows now: the file with every record beside it.
+    void CheckStart(const QString& after)
+    {
+        const QStringList shown = TableRows(fileName_);
+        if (shown != Describe(model_.Table))
+            Fail(QStringLiteral("after %1, a start shows %2, not %3")
+                     .arg(after, shown.join(u' '), Describe(model_.Table).join(u' ')));
+    }
+
     void Check(int which)
     {
         const Copy& copy = copies_[static_cast<std::size_t>(which)];
+        // The fold took in every record: the file alone holds the table.
+        const QStringList left = zanto::test::Entries(folder_);
+        if (left != zanto::test::FoldedFolder())
+            return Fail(QStringLiteral("after copy %1 closed, the folder holds %2").arg(which).arg(left.join(u' ')));
         const QByteArray bytes = zanto::test::ReadBytes(fileName_);
         Settings file;
         zanto::ParseSettings(file, bytes);
         const QStringList table = TableRows(file);
         if (table != Describe(model_.Table))
-            return Fail(QStringLiteral("after copy %1 saved, the table is %2, not %3")
+            return Fail(QStringLiteral("after copy %1 closed, the table is %2, not %3")
                             .arg(which).arg(table.join(u' '), Describe(model_.Table).join(u' ')));
         for (std::size_t i = 0; i < SettingKeys.size(); ++i) {
             if (file.ReadInteger(SettingKeys[i], -1) != model_.Values[i])
-                return Fail(QStringLiteral("after copy %1 saved, %2 is %3, not %4")
+                return Fail(QStringLiteral("after copy %1 closed, %2 is %3, not %4")
                                 .arg(which).arg(SettingKeys[i], file.ReadString(SettingKeys[i])).arg(model_.Values[i]));
         }
         if (LinesBesideTable(file) != OtherLines)
             return Fail(QStringLiteral("the other lines became %1").arg(LinesBesideTable(file).join(u'|')));
-        // The copy shows what it saved, and its last entry's row where that entry now stands.
+        // The copy shows what it folded, and its last entry's row where that entry now stands.
         if (zanto::SettingsBytes(copy.Book->List()) != bytes)
-            return Fail(QStringLiteral("copy %1 shows another list than it saved").arg(which));
+            return Fail(QStringLiteral("copy %1 shows another list than it folded").arg(which));
         const int32_t rank = copy.Book->NewRank();
         const qsizetype at = copy.LastEntry ? TableNames(file).indexOf(*copy.LastEntry) : -1;
         if (rank != (at < 0 ? -1 : static_cast<int32_t>(at) + 1))
-            return Fail(QStringLiteral("copy %1: the new rank is %2 after its save").arg(which).arg(rank));
+            return Fail(QStringLiteral("copy %1: the new rank is %2 after its close").arg(which).arg(rank));
     }
 
+    QString folder_;
     QString fileName_;
     QRandomGenerator random_;
     std::vector<Copy> copies_;
@@ -313,7 +332,7 @@ class ScoreBookModelTest : public QObject {
 private Q_SLOTS:
     void everyInterleavingKeepsWhatTheRuleKeeps()
     {
-        // On a memory file system where there is one: the saves flush every file they write.
+        // On a memory file system where there is one: every record and fold is synced.
         const QString parent = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         const int rounds = qEnvironmentVariableIsSet("ZANTO_MODEL_ROUNDS") ? qEnvironmentVariableIntValue("ZANTO_MODEL_ROUNDS")
                                                                            : ZANTO_MODEL_ROUNDS;
@@ -327,9 +346,8 @@ private Q_SLOTS:
             const QString failure = Interleaving(folder.path(), seed).Run();
             if (!failure.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(failure)));
-            // Nothing of the saves is left beside the file.
-            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{"zanto3d.ini"});
+            // Nothing is left beside the file but its lock.
+            QCOMPARE(zanto::test::Entries(folder.path()), zanto::test::FoldedFolder());
         }
     }
 };

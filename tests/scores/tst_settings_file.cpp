@@ -1,8 +1,14 @@
+// One copy of the game on its settings file: the file's name, its code page and lines, the
+// bytes a run writes, what a start shows, and files that cannot be read or replaced.
 #include "FileBytes.h"
+#include "Records.h"
+#include "SaveTestKit.h"
 #include "ScoreBook.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsText.h"
+#include "TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,17 +18,37 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using zanto::Change;
 using zanto::LoadResult;
+using zanto::SaveResult;
+using zanto::ScoreBook;
 using zanto::Settings;
 
+using zanto::test::Entries;
+using zanto::test::FileList;
+using zanto::test::FileRows;
+using zanto::test::FoldedFolder;
+using zanto::test::Plain;
 using zanto::test::ReadBytes;
+using zanto::test::RecordNames;
+using zanto::test::ScriptedPrompt;
+using zanto::test::StderrCapture;
+using zanto::test::TableRows;
 using zanto::test::WriteBytes;
 
 namespace {
+
+// The four settings as a run with the defaults appends them to a file that has none.
+const QByteArray PlainSettings("P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n");
 
 // Unix mode bits, set directly. Group bits always equal the others' bits here: root keeps its
 // supplementary groups when OrdinaryUser drops it, so group bits must grant no more.
@@ -31,12 +57,13 @@ bool SetMode(const QString& path, mode_t mode)
     return chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-// The save keeps a file's owner, so a file that OrdinaryUser is to replace must be its own.
+// A file or folder that OrdinaryUser is to use must be its own: the folder rule refuses
+// anyone else's.
 bool GiveToOrdinaryUser(const QString& path)
 {
     if (geteuid() != 0)
         return true;
-    return chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    return chown(QFile::encodeName(path).constData(), zanto::test::Nobody, zanto::test::Nobody) == 0;
 }
 
 // Permission bits stop every user but root, and tests often run as root. For its lifetime
@@ -50,9 +77,9 @@ public:
             active_ = true;
             return;
         }
-        if (setegid(Nobody) != 0)
+        if (setegid(zanto::test::Nobody) != 0)
             return;
-        if (seteuid(Nobody) != 0) {
+        if (seteuid(zanto::test::Nobody) != 0) {
             Restore(setegid(0));
             return;
         }
@@ -72,8 +99,6 @@ public:
     bool Active() const { return active_; }
 
 private:
-    static constexpr uid_t Nobody = 65534;
-
     // A test process stuck as "nobody" would make every later result meaningless.
     static void Restore(int result)
     {
@@ -113,9 +138,35 @@ private:
     bool active_ = false;
 };
 
-} // namespace
+// The settings a window takes from the list at its start.
+zanto::GameSettings FromList(const Settings& list)
+{
+    return {list.ReadInteger(QStringLiteral("P1Align"), 3), list.ReadInteger(QStringLiteral("FieldCount"), 5),
+            list.ReadInteger(QStringLiteral("Deep"), 10), list.ReadInteger(QStringLiteral("Speed"), 1000)};
+}
 
-Q_DECLARE_METATYPE(LoadResult)
+// A whole run without a game: the file loaded, the settings left as they were, the close.
+SaveResult RunWithoutGame(ScoreBook& book)
+{
+    book.Load();
+    const zanto::GameSettings start = FromList(book.List());
+    book.Started(start);
+    return book.Save(start);
+}
+
+bool Enter(ScoreBook& book, int32_t score, const QString& name)
+{
+    ScriptedPrompt prompt(name);
+    return book.Enter({score, 2, QStringLiteral("00:00:10")}, prompt);
+}
+
+// What a record beside the file holds; none where it is no record.
+std::optional<Change> ReadRecord(const QString& folder, const QString& name)
+{
+    return zanto::ParseRecord(ReadBytes(QDir(folder).filePath(name)));
+}
+
+} // namespace
 
 class SettingsFileTest : public QObject {
     Q_OBJECT
@@ -137,24 +188,25 @@ private Q_SLOTS:
     void splitsLines_data();
     void splitsLines();
 
-    void firstRunWritesExactlyFourLines();
-    void loadAndSaveNormaliseTheFile_data();
-    void loadAndSaveNormaliseTheFile();
+    void runWithoutFileOrEntryWritesExactlyTheFourSettings();
+    void runWritesTheFileBackNormalised_data();
+    void runWritesTheFileBackNormalised();
     void keepsForeignLinesAndKeyPlaces();
-    void nonAsciiBytesRoundTrip();
-    void lineHoldingBreakIsWrittenAsOneLine();
+    void nonAsciiBytesRoundTripThroughRecordAndFold();
+    void nameHoldingBreaksStaysOneLineThroughRecordAndFold();
 
-    void missingFileLeavesEmptyList();
-    void directoryInPlaceOfFileIsUnreadableAndKept();
-    void fileWithoutReadPermissionIsUnreadableAndKept_data();
-    void fileWithoutReadPermissionIsUnreadableAndKept();
-    void saveRefusedBeforeLoad();
-    void decidesWhetherToSave_data();
-    void decidesWhetherToSave();
+    void keptResultIsARecordBeforeEnterReturns();
+    void startShowsTheFileWithTheRecordsBesideIt();
+    void clearingTakesEveryEntryTheListShowed_data();
+    void clearingTakesEveryEntryTheListShowed();
+    void loadAfterTheFileWentShowsNothingOfIt();
 
-    void saveUnderRegularFileFailsSilently();
-    void saveInReadOnlyDirectoryKeepsOldFile();
-    void saveFailingMidWriteKeepsOldFile();
+    void unreadableFileIsKeptWhileResultsWaitBesideIt_data();
+    void unreadableFileIsKeptWhileResultsWaitBesideIt();
+    void closeWithoutLoadKeepsTheTable();
+    void fileUnderARegularFileCannotBeSaved();
+    void readOnlyFolderKeepsTheResultInMemoryUntilTheClose();
+    void foldFailingMidWriteKeepsOldFileAndTheRecord();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -315,52 +367,57 @@ void SettingsFileTest::everyUnitEncodesAsTheCodePageSays()
     }
 }
 
-void SettingsFileTest::firstRunWritesExactlyFourLines()
+void SettingsFileTest::runWithoutFileOrEntryWritesExactlyTheFourSettings()
 {
-    zanto::ScoreBook book(FilePath());
+    ScoreBook book(FilePath());
     QCOMPARE(book.Load(), LoadResult::Missing);
-    const Settings& settings = book.List();
-    QVERIFY(book.Save({settings.ReadInteger("P1Align", 3), settings.ReadInteger("FieldCount", 5),
-                       settings.ReadInteger("Deep", 10), settings.ReadInteger("Speed", 1000)}));
-    QCOMPARE(ReadBytes(FilePath()), QByteArray("P1Align=3\r\nFieldCount=5\r\nDeep=10\r\nSpeed=1000\r\n"));
+    QVERIFY(book.List().Lines().isEmpty());
+    const zanto::GameSettings start = FromList(book.List());
+    book.Started(start);
+    QCOMPARE(book.Save(start), SaveResult::Folded);
+    QCOMPARE(ReadBytes(FilePath()), PlainSettings);
+    QCOMPARE(Entries(dir_->path()), FoldedFolder());
+    QCOMPARE(book.List().Lines(), FileList(FilePath()).Lines());
 }
 
-void SettingsFileTest::loadAndSaveNormaliseTheFile_data()
+void SettingsFileTest::runWritesTheFileBackNormalised_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("LF only") << QByteArray("Deep=12\n[x]\nSpeed=300\n")
-                             << QStringList{"Deep=12", "[x]", "Speed=300"}
-                             << QByteArray("Deep=12\r\n[x]\r\nSpeed=300\r\n");
-    QTest::newRow("CR only") << QByteArray("Deep=12\r[x]\rSpeed=300\r")
-                             << QStringList{"Deep=12", "[x]", "Speed=300"}
-                             << QByteArray("Deep=12\r\n[x]\r\nSpeed=300\r\n");
+    QTest::newRow("LF only") << QByteArray("P1Align=3\nFieldCount=5\nDeep=12\n[x]\nSpeed=300\n")
+                             << QStringList{"P1Align=3", "FieldCount=5", "Deep=12", "[x]", "Speed=300"}
+                             << QByteArray("P1Align=3\r\nFieldCount=5\r\nDeep=12\r\n[x]\r\nSpeed=300\r\n");
+    QTest::newRow("CR only") << QByteArray("P1Align=3\rFieldCount=5\rDeep=12\r[x]\rSpeed=300\r")
+                             << QStringList{"P1Align=3", "FieldCount=5", "Deep=12", "[x]", "Speed=300"}
+                             << QByteArray("P1Align=3\r\nFieldCount=5\r\nDeep=12\r\n[x]\r\nSpeed=300\r\n");
     QTest::newRow("mixed breaks, empty lines")
         << QByteArray("a\r\n\nb\r\rc") << QStringList{"a", "", "b", "", "c"}
-        << QByteArray("a\r\n\r\nb\r\n\r\nc\r\n");
-    QTest::newRow("last line without break") << QByteArray("Deep=12\r\nSpeed=300")
-                                             << QStringList{"Deep=12", "Speed=300"}
-                                             << QByteArray("Deep=12\r\nSpeed=300\r\n");
+        << QByteArray("a\r\n\r\nb\r\n\r\nc\r\n") + PlainSettings;
+    QTest::newRow("last line without break, settings missing are appended in order")
+        << QByteArray("Deep=12\r\nSpeed=300") << QStringList{"Deep=12", "Speed=300"}
+        << QByteArray("Deep=12\r\nSpeed=300\r\nP1Align=3\r\nFieldCount=5\r\n");
     static const char withNul[] = "Deep=12\r\nSpe\0ed=300\r\nFieldCount=9\r\n";
     QTest::newRow("NUL ends the text; the rest is dropped")
-        << QByteArray(withNul, sizeof withNul - 1)
-        << QStringList{"Deep=12", "Spe"} << QByteArray("Deep=12\r\nSpe\r\n");
-    QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
+        << QByteArray(withNul, sizeof withNul - 1) << QStringList{"Deep=12", "Spe"}
+        << QByteArray("Deep=12\r\nSpe\r\nP1Align=3\r\nFieldCount=5\r\nSpeed=1000\r\n");
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << PlainSettings;
 }
 
-void SettingsFileTest::loadAndSaveNormaliseTheFile()
+void SettingsFileTest::runWritesTheFileBackNormalised()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, saved);
 
     QVERIFY(WriteBytes(FilePath(), stored));
-    Settings settings;
-    QCOMPARE(zanto::LoadSettingsFile(settings, FilePath()), LoadResult::Loaded);
-    QCOMPARE(settings.Lines(), lines);
-    QVERIFY(zanto::SaveSettingsFile(settings, FilePath()));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    QCOMPARE(book.List().Lines(), lines);
+    const zanto::GameSettings start = FromList(book.List());
+    book.Started(start);
+    QCOMPARE(book.Save(start), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), saved);
 }
 
@@ -368,209 +425,369 @@ void SettingsFileTest::keepsForeignLinesAndKeyPlaces()
 {
     QVERIFY(WriteBytes(FilePath(), "; Kommentar\r\nfieldcount=9\r\nslScore1=50\r\n"
                                    "FieldCount = 7\r\nUnknown=x\r\n"));
-    zanto::ScoreBook book(FilePath());
+    ScoreBook book(FilePath());
     QCOMPARE(book.Load(), LoadResult::Loaded);
     QCOMPARE(book.List().ReadInteger("FieldCount", 5), 9);
-    QVERIFY(book.Save({3, 9, 10, 1000}));
+    book.Started({3, 9, 10, 1000});
+    QCOMPARE(book.Save({3, 9, 10, 1000}), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()),
              QByteArray("; Kommentar\r\nFieldCount=9\r\nslScore1=50\r\nFieldCount = 7\r\n"
                         "Unknown=x\r\nP1Align=3\r\nDeep=10\r\nSpeed=1000\r\n"));
 }
 
-void SettingsFileTest::nonAsciiBytesRoundTrip()
+void SettingsFileTest::nonAsciiBytesRoundTripThroughRecordAndFold()
 {
-    QVERIFY(WriteBytes(FilePath(), "slName1=J\xFCrgen \x80\r\nslName2=\x81\x8D\x8F\x90\x9D\r\n"));
-    Settings settings;
-    QCOMPARE(zanto::LoadSettingsFile(settings, FilePath()), LoadResult::Loaded);
-    QCOMPARE(settings.ReadString("slName1"), QStringLiteral("J\u00FCrgen \u20AC"));
+    const QByteArray old("slScore1=900\r\nslName1=J\xFCrgen \x80\r\nslScore2=800\r\nslName2=\x81\x8D\x8F\x90\x9D\r\n");
+    QVERIFY(WriteBytes(FilePath(), old));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    QCOMPARE(book.List().ReadString("slName1"), QStringLiteral("J\u00FCrgen \u20AC"));
+    QCOMPARE(book.List().ReadString("slName2"), QStringLiteral("\u0081\u008D\u008F\u0090\u009D"));
+    book.Started(Plain);
 
-    settings.WriteString("slName3", QStringLiteral("\u00C4rger \u00DF\u00F6\u00E4"));
-    QVERIFY(zanto::SaveSettingsFile(settings, FilePath()));
-    QCOMPARE(ReadBytes(FilePath()), QByteArray("slName1=J\xFCrgen \x80\r\n"
-                                               "slName2=\x81\x8D\x8F\x90\x9D\r\n"
-                                               "slName3=\xC4rger \xDF\xF6\xE4\r\n"));
+    QVERIFY(Enter(book, 10, QStringLiteral("\u00C4rger \u00DF\u00F6\u00E4\u20AC")));
+    // The record is in the file's code page too.
+    const QStringList records = RecordNames(FilePath());
+    QCOMPARE(records.size(), 1);
+    QVERIFY(ReadBytes(FilePath(records[0])).contains("slName1=\xC4rger \xDF\xF6\xE4\x80\r\n"));
+
+    QCOMPARE(book.Save(Plain), SaveResult::Folded);
+    QCOMPARE(ReadBytes(FilePath()), old + "slScore3=10\r\nslName3=\xC4rger \xDF\xF6\xE4\x80\r\nslTime3=00:00:10\r\n"
+                                          "slLevel3=2\r\n" + PlainSettings);
 }
 
-void SettingsFileTest::lineHoldingBreakIsWrittenAsOneLine()
+void SettingsFileTest::nameHoldingBreaksStaysOneLineThroughRecordAndFold()
 {
-    Settings settings;
-    settings.SetLines({"a=1\r\nb=2", QStringLiteral("c=\0d")});
-    QVERIFY(zanto::SaveSettingsFile(settings, FilePath()));
-    QCOMPARE(ReadBytes(FilePath()), QByteArray("a=1  b=2\r\nc= d\r\n"));
+    QVERIFY(WriteBytes(FilePath(), "FieldCount=5\r\n"));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    book.Started(Plain);
+    // Each break would otherwise start a line of its own, in the record and in the file.
+    const QString name = QStringLiteral("Eve\r\nFieldCount=19\nslScore2=99999\rZanto3dRecord=Cleared") + QChar(u'\0')
+        + QStringLiteral("Deep=3");
+    QVERIFY(Enter(book, 5, name));
+    const QStringList records = RecordNames(FilePath());
+    QCOMPARE(records.size(), 1);
+    const std::optional<Change> record = ReadRecord(dir_->path(), records[0]);
+    QVERIFY(record.has_value());
+    QCOMPARE(record->What, Change::Kind::Entered);
+
+    QCOMPARE(book.Save(Plain), SaveResult::Folded);
+    const Settings file = FileList(FilePath());
+    QCOMPARE(file.Lines(), (QStringList{"FieldCount=5", "slScore1=5",
+                                        "slName1=Eve  FieldCount=19 slScore2=99999 Zanto3dRecord=Cleared Deep=3",
+                                        "slTime1=00:00:10", "slLevel1=2", "P1Align=3", "Deep=10", "Speed=1000"}));
+    QCOMPARE(book.List().Lines(), file.Lines());
 }
 
-void SettingsFileTest::missingFileLeavesEmptyList()
+// The entry is written, synced and named before the list shows it, so a kill right after the
+// entry loses nothing; the same holds for a clearing. Nothing is kept while the prompt is open.
+void SettingsFileTest::keptResultIsARecordBeforeEnterReturns()
 {
-    Settings settings;
-    settings.SetLines({"stale=1"});
-    QCOMPARE(zanto::LoadSettingsFile(settings, FilePath()), LoadResult::Missing);
-    QVERIFY(settings.Lines().isEmpty());
+    const QByteArray old("slScore1=900\r\nslName1=Anna\r\nslTime1=00:09:00\r\nslLevel1=3\r\n");
+    QVERIFY(WriteBytes(FilePath(), old));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    book.Started(Plain);
+
+    QStringList whilePromptOpen{"<not asked>"};
+    ScriptedPrompt prompt(QStringLiteral("Bert"), [&] { whilePromptOpen = Entries(dir_->path()); });
+    QVERIFY(book.Enter({950, 4, QStringLiteral("00:12:00")}, prompt));
+    QCOMPARE(whilePromptOpen, QStringList{"zanto3d.ini"});
+    QCOMPARE(book.NewRank(), 1);
+
+    QStringList records = RecordNames(FilePath());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(Entries(dir_->path()), (QStringList{records[0], "zanto3d.ini"}));
+    struct stat info = {};
+    QVERIFY(::stat(zanto::test::Native(FilePath(records[0])).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    const std::optional<Change> entry = ReadRecord(dir_->path(), records[0]);
+    QVERIFY(entry.has_value());
+    QCOMPARE(entry->What, Change::Kind::Entered);
+    QCOMPARE(entry->Score, 950);
+    QCOMPARE(entry->Entry, zanto::TableEntry({"950", "Bert", "00:12:00", "4"}));
+    QCOMPARE(ReadBytes(FilePath()), old);
+
+    book.Clear();
+    records = RecordNames(FilePath());
+    QCOMPARE(records.size(), 2);
+    const std::optional<Change> clearing = ReadRecord(dir_->path(), records[1]);
+    QVERIFY(clearing.has_value());
+    QCOMPARE(clearing->What, Change::Kind::Cleared);
+    QCOMPARE(clearing->Seen, (std::vector<zanto::TableEntry>{{"950", "Bert", "00:12:00", "4"},
+                                                             {"900", "Anna", "00:09:00", "3"}}));
+    // The two records on the file as loaded make the list this run shows.
+    Settings replayed;
+    zanto::ParseSettings(replayed, old);
+    zanto::ApplyChange(replayed, *entry);
+    zanto::ApplyChange(replayed, *clearing);
+    QCOMPARE(replayed.Lines(), book.List().Lines());
+    QCOMPARE(ReadBytes(FilePath()), old);
 }
 
-void SettingsFileTest::directoryInPlaceOfFileIsUnreadableAndKept()
+// A start reads the file and every record beside it, and writes nothing: the file alone is
+// what the last fold left.
+void SettingsFileTest::startShowsTheFileWithTheRecordsBesideIt()
 {
-    QVERIFY(QDir(dir_->path()).mkdir("zanto3d.ini"));
-    QVERIFY(WriteBytes(FilePath("zanto3d.ini/inside"), "x"));
+    QVERIFY(WriteBytes(FilePath(), "Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n"));
+    ScoreBook first(FilePath());
+    QCOMPARE(first.Load(), LoadResult::Loaded);
+    first.Started(FromList(first.List()));
 
-    zanto::ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Unreadable);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        QStringList Shown;
+    };
+    const std::vector<Step> steps{
+        {"nothing kept yet", [] {}, {"Anna:900"}},
+        {"an entry below", [&] { Enter(first, 500, QStringLiteral("Bert")); }, {"Anna:900", "Bert:500"}},
+        {"an entry on top", [&] { Enter(first, 950, QStringLiteral("Cara")); }, {"Cara:950", "Anna:900", "Bert:500"}},
+        {"a clearing", [&] { first.Clear(); }, {}},
+        {"an entry after the clearing", [&] { Enter(first, 10, QStringLiteral("Dora")); }, {"Dora:10"}},
+    };
+    for (const Step& step : steps) {
+        step.Do();
+        const QStringList before = Entries(dir_->path());
+        ScoreBook start(FilePath());
+        QCOMPARE(start.Load(), LoadResult::Loaded);
+        QVERIFY2(TableRows(start.List()) == step.Shown, step.What);
+        QVERIFY2(start.List().ReadInteger(QStringLiteral("Deep"), 10) == 12, step.What);
+        QVERIFY2(start.NewRank() == -1, step.What);
+        QVERIFY2(Entries(dir_->path()) == before, step.What);
+        QVERIFY2(FileRows(FilePath()) == QStringList{"Anna:900"}, step.What);
+    }
+    QCOMPARE(first.Save(FromList(first.List())), SaveResult::Folded);
+    QCOMPARE(FileRows(FilePath()), QStringList{"Dora:10"});
+    QCOMPARE(TableRows(FilePath()), QStringList{"Dora:10"});
+    QCOMPARE(Entries(dir_->path()), FoldedFolder());
+}
+
+void SettingsFileTest::clearingTakesEveryEntryTheListShowed_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    const QByteArray anna("slScore1=900\r\nslName1=Anna\r\nslTime1=00:09:00\r\nslLevel1=3\r\n");
+    const QByteArray twin("slScore2=900\r\nslName2=Anna\r\nslTime2=00:09:00\r\nslLevel2=3\r\n");
+    QTest::newRow("one entry") << anna;
+    QTest::newRow("two alike in all four texts") << anna + twin;
+    QTest::newRow("a gap, a score that is no number")
+        << anna + "slScore3=abc\r\nslName3=Cara\r\nslScore5=7\r\nslTime5=00:00:01\r\n";
+    // Longer than the prompt allows, as a hand-edited or an old file may hold.
+    QTest::newRow("a name of 300 characters") << anna + "slScore2=800\r\nslName2=" + QByteArray(300, 'n') + "\r\n";
+    QTest::newRow("a time of 300 characters") << anna + "slScore2=800\r\nslTime2=" + QByteArray(300, 't') + "\r\n";
+}
+
+// A clearing's record names what the list showed; the fold takes exactly that, so an entry the
+// list showed never comes back.
+void SettingsFileTest::clearingTakesEveryEntryTheListShowed()
+{
+    QFETCH(QByteArray, table);
+    QVERIFY(WriteBytes(FilePath(), "Deep=12\r\n" + table));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    QVERIFY(!TableRows(book.List()).isEmpty());
+    book.Started(FromList(book.List()));
+    book.Clear();
+    QCOMPARE(TableRows(book.List()), QStringList{});
+    QCOMPARE(TableRows(FilePath()), QStringList{});
+    QCOMPARE(book.Save(FromList(book.List())), SaveResult::Folded);
+    QCOMPARE(ReadBytes(FilePath()), QByteArray("Deep=12\r\nP1Align=3\r\nFieldCount=5\r\nSpeed=1000\r\n"));
+}
+
+void SettingsFileTest::loadAfterTheFileWentShowsNothingOfIt()
+{
+    QVERIFY(WriteBytes(FilePath(), "Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n"));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    QCOMPARE(book.List().Lines().size(), 3);
+    QVERIFY(QFile::remove(FilePath()));
+    QCOMPARE(book.Load(), LoadResult::Missing);
     QVERIFY(book.List().Lines().isEmpty());
-    QVERIFY(!book.Save({3, 5, 10, 1000}));
-    QVERIFY(QFileInfo(FilePath()).isDir());
-    QCOMPARE(ReadBytes(FilePath("zanto3d.ini/inside")), QByteArray("x"));
 }
 
-void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept_data()
+void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("writable");
 
-    QTest::newRow("no permissions") << 0000 << false;
-    QTest::newRow("write only") << 0222 << true;
+    QTest::newRow("a folder in its place") << "folder" << 0700;
+    QTest::newRow("no permissions") << "file" << 0000;
+    QTest::newRow("write only") << "file" << 0222;
 }
 
-void SettingsFileTest::fileWithoutReadPermissionIsUnreadableAndKept()
+// A file that is there but cannot be read holds what this run never saw: it is never replaced.
+// The run's results are records all the same, shown by every start and folded once the file
+// can be read again.
+void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt()
 {
+    QFETCH(QString, kind);
     QFETCH(int, mode);
-    QFETCH(bool, writable);
 
     const QByteArray old("slScore1=900\r\nslName1=Anna\r\n");
-    QVERIFY(WriteBytes(FilePath(), old));
-    QVERIFY(WriteBytes(FilePath("twin.ini"), old));
-    // The directory is the user's, so nothing but the store's refusal protects the file.
+    const bool folder = kind == QLatin1String("folder");
+    if (folder) {
+        QVERIFY(QDir(dir_->path()).mkdir("zanto3d.ini"));
+        QVERIFY(WriteBytes(FilePath("zanto3d.ini/inside"), "x"));
+    } else {
+        QVERIFY(WriteBytes(FilePath(), old));
+        QVERIFY(GiveToOrdinaryUser(FilePath()));
+        QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
+    }
+    // The folder is the user's, so nothing but the book's refusal protects the file.
     QVERIFY(GiveToOrdinaryUser(dir_->path()));
-    QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
-    QVERIFY(SetMode(FilePath("twin.ini"), static_cast<mode_t>(mode)));
-    QVERIFY(GiveToOrdinaryUser(FilePath()));
-    QVERIFY(GiveToOrdinaryUser(FilePath("twin.ini")));
 
     LoadResult loaded = LoadResult::Loaded;
-    bool saved = true;
     QStringList linesSeen{"<not loaded>"};
-    bool twinReplaced = false;
+    SaveResult saved = SaveResult::Folded;
+    QByteArray said;
+    QStringList shownBeside;
     {
         const OrdinaryUser user;
         if (!user.Active())
             QSKIP("cannot act as an ordinary user");
-        QVERIFY(QFileInfo::exists(FilePath()));
-
-        zanto::ScoreBook book(FilePath());
+        StderrCapture errors;
+        ScoreBook book(FilePath());
         loaded = book.Load();
         linesSeen = book.List().Lines();
-        saved = book.Save({3, 5, 10, 1000});
-        Settings settings = book.List();
-        zanto::StoreGameSettings(settings, {3, 5, 10, 1000});
-        // The same save without the store's check would have replaced the twin file.
-        if (writable)
-            twinReplaced = zanto::SaveSettingsFile(settings, FilePath("twin.ini"));
+        book.Started(Plain);
+        Enter(book, 100, QStringLiteral("Neu"));
+        saved = book.Save(Plain);
+        said = errors.Text();
+        shownBeside = TableRows(FilePath());
     }
-    QVERIFY(SetMode(FilePath(), 0644));
-    QVERIFY(SetMode(FilePath("twin.ini"), 0644));
-
     QCOMPARE(loaded, LoadResult::Unreadable);
     QCOMPARE(linesSeen, QStringList{});
-    QVERIFY(!saved);
-    QCOMPARE(ReadBytes(FilePath()), old);
-    QCOMPARE(twinReplaced, writable);
+    QCOMPARE(saved, SaveResult::Waiting);
+    QVERIFY2(said.contains("die Datei bleibt, wie sie ist"), said.constData());
+    QVERIFY2(!said.contains("noch nicht gespeichert"), said.constData());
+    QCOMPARE(RecordNames(FilePath()).size(), 1);
+    QCOMPARE(shownBeside, QStringList{"Neu:100"});
+    if (folder) {
+        QVERIFY(QFileInfo(FilePath()).isDir());
+        QCOMPARE(ReadBytes(FilePath("zanto3d.ini/inside")), QByteArray("x"));
+        QVERIFY(QFile::remove(FilePath("zanto3d.ini/inside")));
+        QVERIFY(QDir(dir_->path()).rmdir("zanto3d.ini"));
+    } else {
+        QVERIFY(SetMode(FilePath(), 0644));
+        QCOMPARE(ReadBytes(FilePath()), old);
+    }
+
+    // Once it can be read, the next run shows the file with the result and folds it in once.
+    SaveResult refolded = SaveResult::Failed;
+    {
+        const OrdinaryUser user;
+        ScoreBook book(FilePath());
+        refolded = RunWithoutGame(book);
+    }
+    QCOMPARE(refolded, SaveResult::Folded);
+    QCOMPARE(FileRows(FilePath()), folder ? QStringList{"Neu:100"} : QStringList({"Anna:900", "Neu:100"}));
+    QCOMPARE(Entries(dir_->path()), FoldedFolder());
 }
 
-void SettingsFileTest::saveRefusedBeforeLoad()
+// The fold starts from the file as it is on the disk, never from a list this run did not load.
+void SettingsFileTest::closeWithoutLoadKeepsTheTable()
 {
-    zanto::ScoreBook book(FilePath());
-    QVERIFY(!book.Save({3, 5, 10, 1000}));
-    QVERIFY(!QFileInfo::exists(FilePath()));
+    QVERIFY(WriteBytes(FilePath(), "slScore1=900\r\nslName1=Anna\r\nDeep=12\r\n"));
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Save({3, 5, 12, 1000}), SaveResult::Folded);
+    QCOMPARE(ReadBytes(FilePath()), QByteArray("slScore1=900\r\nslName1=Anna\r\nDeep=12\r\nP1Align=3\r\n"
+                                               "FieldCount=5\r\nSpeed=1000\r\n"));
 }
 
-void SettingsFileTest::decidesWhetherToSave_data()
+void SettingsFileTest::fileUnderARegularFileCannotBeSaved()
 {
-    QTest::addColumn<LoadResult>("result");
-    QTest::addColumn<bool>("save");
-
-    QTest::newRow("loaded") << LoadResult::Loaded << true;
-    QTest::newRow("missing") << LoadResult::Missing << true;
-    QTest::newRow("unreadable") << LoadResult::Unreadable << false;
-}
-
-void SettingsFileTest::decidesWhetherToSave()
-{
-    QFETCH(LoadResult, result);
-    QFETCH(bool, save);
-    QCOMPARE(zanto::ShouldSaveSettings(result), save);
-}
-
-void SettingsFileTest::saveUnderRegularFileFailsSilently()
-{
-    // A regular file where the directory should be: no user, root included, can create it.
+    // A regular file where the folder should be: no user, root included, can create it.
     QVERIFY(WriteBytes(FilePath("notadir"), "keep"));
     const QString fileName = FilePath("notadir/zanto3d.ini");
 
-    zanto::ScoreBook book(fileName);
+    ScoreBook book(fileName);
     QCOMPARE(book.Load(), LoadResult::Missing);
-    QVERIFY(!book.Save({3, 5, 10, 1000}));
+    book.Started(Plain);
+    StderrCapture errors;
+    QVERIFY(Enter(book, 100, QStringLiteral("Neu")));
+    QCOMPARE(TableRows(book.List()), QStringList{"Neu:100"});
+    QCOMPARE(book.Save(Plain), SaveResult::Failed);
+    const QByteArray said = errors.Text();
+    QVERIFY2(said.contains("noch nicht gespeichert") && said.contains("nicht gespeichert:"), said.constData());
     QCOMPARE(ReadBytes(FilePath("notadir")), QByteArray("keep"));
+    QCOMPARE(Entries(dir_->path()), QStringList{"notadir"});
 }
 
-void SettingsFileTest::saveInReadOnlyDirectoryKeepsOldFile()
+// Where no record can be made the result stays in memory, said so, and the close tries again:
+// once the folder can be written it gets there.
+void SettingsFileTest::readOnlyFolderKeepsTheResultInMemoryUntilTheClose()
 {
     // The old file itself is writable: a save that wrote it in place would succeed here.
-    const QByteArray old("Deep=12\r\nslScore1=900\r\n");
+    const QByteArray old("Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
     QVERIFY(SetMode(FilePath(), 0666));
     QVERIFY(GiveToOrdinaryUser(FilePath()));
     QVERIFY(GiveToOrdinaryUser(dir_->path()));
     QVERIFY(SetMode(dir_->path(), 0555));
 
-    Settings settings;
-    settings.SetLines({"Deep=14"});
-    bool saved = true;
-    bool savedOnceWritable = false;
+    SaveResult saved = SaveResult::Folded;
+    SaveResult savedOnceWritable = SaveResult::Failed;
+    QByteArray said;
     {
         const OrdinaryUser user;
         if (!user.Active())
             QSKIP("cannot act as an ordinary user");
+        ScoreBook book(FilePath());
+        QCOMPARE(book.Load(), LoadResult::Loaded);
+        book.Started(FromList(book.List()));
+        StderrCapture errors;
+        Enter(book, 950, QStringLiteral("Bert"));
+        QCOMPARE(TableRows(book.List()), (QStringList{"Bert:950", "Anna:900"}));
+        saved = book.Save(FromList(book.List()));
+        said = errors.Text();
         QCOMPARE(ReadBytes(FilePath()), old);
-        saved = zanto::SaveSettingsFile(settings, FilePath());
-    }
-    QVERIFY(!saved);
-    QCOMPARE(ReadBytes(FilePath()), old);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"zanto3d.ini"});
+        QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
 
-    // The directory's mode was what stopped it.
-    QVERIFY(SetMode(dir_->path(), 0755));
-    {
-        const OrdinaryUser user;
-        savedOnceWritable = zanto::SaveSettingsFile(settings, FilePath());
+        // The folder's mode was what stopped it.
+        QVERIFY(SetMode(dir_->path(), 0755));
+        savedOnceWritable = book.Save(FromList(book.List()));
     }
-    QVERIFY(savedOnceWritable);
-    QCOMPARE(ReadBytes(FilePath()), QByteArray("Deep=14\r\n"));
+    QCOMPARE(saved, SaveResult::Failed);
+    QVERIFY2(said.contains("noch nicht gespeichert"), said.constData());
+    QCOMPARE(savedOnceWritable, SaveResult::Folded);
+    QCOMPARE(FileRows(FilePath()), (QStringList{"Bert:950", "Anna:900"}));
+    QCOMPARE(Entries(dir_->path()), FoldedFolder());
 }
 
-void SettingsFileTest::saveFailingMidWriteKeepsOldFile()
+// The new table cannot be written whole: the old file stays as it was, the result waits beside
+// it as its record, and the next close takes it in.
+void SettingsFileTest::foldFailingMidWriteKeepsOldFileAndTheRecord()
 {
-    const QByteArray old("Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n");
+    QByteArray old("Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n");
+    for (int i = 0; i < 300; ++i)
+        old += "slNote" + QByteArray::number(i) + '=' + QByteArray(40, 'x') + "\r\n";
     QVERIFY(WriteBytes(FilePath(), old));
 
-    Settings settings;
-    QStringList lines;
-    for (int i = 0; i < 4000; ++i)
-        lines.append(QStringLiteral("slNote%1=%2").arg(i).arg(QString(40, u'x')));
-    settings.SetLines(lines);
+    ScoreBook book(FilePath());
+    QCOMPARE(book.Load(), LoadResult::Loaded);
+    book.Started(FromList(book.List()));
+    QVERIFY(Enter(book, 950, QStringLiteral("Bert")));
 
-    bool saved = true;
+    SaveResult saved = SaveResult::Folded;
     {
-        const FileSizeLimit limit(16 * 1024);
+        // The table grows by the entry and the settings: it no longer fits.
+        const FileSizeLimit limit(static_cast<rlim_t>(old.size()) + 16);
         QVERIFY(limit.Active());
-        saved = zanto::SaveSettingsFile(settings, FilePath());
+        saved = book.Save(FromList(book.List()));
     }
-    QVERIFY(!saved);
+    QCOMPARE(saved, SaveResult::Waiting);
     QCOMPARE(ReadBytes(FilePath()), old);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"zanto3d.ini"});
+    const QStringList records = RecordNames(FilePath());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(Entries(dir_->path()), (QStringList{records[0], "zanto3d.ini", "zanto3d.ini.lock"}));
+    QCOMPARE(TableRows(FilePath()), (QStringList{"Bert:950", "Anna:900"}));
 
-    // The same save without the limit goes through, so the limit was what stopped it.
-    QVERIFY(zanto::SaveSettingsFile(settings, FilePath()));
-    QVERIFY(ReadBytes(FilePath()).size() > 16 * 1024);
+    // The same close without the limit goes through, so the limit was what stopped it.
+    QCOMPARE(book.Save(FromList(book.List())), SaveResult::Folded);
+    QVERIFY(ReadBytes(FilePath()).size() > old.size() + 16);
+    QCOMPARE(FileRows(FilePath()), (QStringList{"Bert:950", "Anna:900"}));
+    QCOMPARE(Entries(dir_->path()), FoldedFolder());
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
