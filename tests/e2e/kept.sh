@@ -48,3 +48,33 @@ small_pit_file() {
   printf 'P1Align=3\r\nFieldCount=3\r\nDeep=8\r\nSpeed=1000\r\nslScore1=99999\r\nslName1=Alte Meisterin\r\n'
   printf 'slTime1=01:02:03\r\nslLevel1=14\r\n'
 }
+
+# The program copied into $work with the small pit's file beside it, its own config and
+# runtime folders; sets ini and what a failure shows.
+game_folder() {
+  fail_context=$case_name
+  ini="$work/zanto3d.ini"
+  fail_details() {
+    ls -la "$work"
+    [ -f "$ini" ] && tr -d '\r' < "$ini"
+    [ -s "$work/stderr" ] && head -20 "$work/stderr"
+  }
+  cp "$program" "$work/zanto3d"
+  mkdir "$work/config"
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -m 700 "$work/runtime"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  small_pit_file > "$ini"
+}
+
+# The program started on a fresh Xvfb, its game played to the prompt and the name given: sets
+# win and app_pid.
+play_and_enter() {
+  local name=$1
+  xvfb_start
+  "$work/zanto3d" 2>"$work/stderr" &
+  app_pid=$!
+  win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
+  play_until_prompt "$win" || fail "no name prompt during the game"
+  answer_prompt "$win" "$name" || fail "name prompt did not close"
+}

@@ -15,28 +15,9 @@ source "$here/xvfb_session.sh"
 source "$here/kept.sh"
 
 e2e_workspace
-fail_context=$case_name
-ini="$work/zanto3d.ini"
-fail_details() {
-  ls -la "$work"
-  [ -f "$ini" ] && tr -d '\r' < "$ini"
-  [ -s "$work/stderr" ] && head -20 "$work/stderr"
-}
-
-cp "$program" "$work/zanto3d"
-mkdir "$work/config"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-small_pit_file > "$ini"
-
+game_folder
 name="Bewahrt beim Eintrag"
-xvfb_start
-"$work/zanto3d" 2>"$work/stderr" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
-play_until_prompt "$win" || fail "no name prompt during the game"
-answer_prompt "$win" "$name" || fail "name prompt did not close"
+play_and_enter "$name"
 sleep 1
 
 case $case_name in

@@ -31,28 +31,9 @@ esac
 e2e_workspace
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; e2e_cleanup' EXIT
-fail_context=$case_name
-ini="$work/zanto3d.ini"
-fail_details() {
-  ls -la "$work"
-  [ -f "$ini" ] && tr -d '\r' < "$ini"
-  [ -s "$work/stderr" ] && head -20 "$work/stderr"
-}
-
-cp "$program" "$work/zanto3d"
-mkdir "$work/config"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-small_pit_file > "$ini"
-
+game_folder
 name="Wartende"
-xvfb_start
-"$work/zanto3d" 2>"$work/stderr" &
-app_pid=$!
-win=$(wait_for_window '^3d-Zanto win$') || fail "main window did not appear"
-play_until_prompt "$win" || fail "no name prompt during the game"
-answer_prompt "$win" "$name" || fail "name prompt did not close"
+play_and_enter "$name"
 
 "$driver" "$ini" hold 60 > "$work/holder" &
 holder=$!

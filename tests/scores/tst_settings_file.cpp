@@ -35,6 +35,7 @@ using zanto::Settings;
 
 using zanto::test::Entries;
 using zanto::test::FileList;
+using zanto::test::FileSizeLimit;
 using zanto::test::FileRows;
 using zanto::test::FoldedFolder;
 using zanto::test::Plain;
@@ -107,34 +108,6 @@ private:
     }
 
     bool dropped_ = false;
-    bool active_ = false;
-};
-
-// Lowers the soft limit on the size of any file this process writes, as a full disk would,
-// for as long as it lives. Writes beyond it fail instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool Active() const { return active_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
     bool active_ = false;
 };
 
