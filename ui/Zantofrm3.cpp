@@ -261,6 +261,9 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == ui_->Panel2)
         Guard([this] { Panel2Resize(ui_->Panel2); });
+    // The list covers the pit: Tab and a screen reader must not reach what nobody can see.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == ui_->ScorePanel)
+        ui_->PaintBox1->setFocusPolicy(ui_->ScorePanel->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
     return false;
 }
 

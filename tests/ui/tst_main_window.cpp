@@ -440,6 +440,33 @@ private Q_SLOTS:
         QCOMPARE(Access::State(form).PieceX, x);
     }
 
+    // The list covers the pit: Tab and Shift+Tab go round the list's own controls and never to
+    // the pit under it, which a screen reader would then read though nobody can see it.
+    void coveredPitTakesNoFocus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void coveredPitTakesNoFocus()
+    {
+        QFETCH(int, key);
+        WriteIni({"slScore1=900", "slName1=Anna", "slTime1=00:09:00", "slLevel1=3"});
+        Start();
+        Key(Qt::Key_Return);
+        QVERIFY(ListShown());
+        QWidget* pit = Get("PaintBox1");
+        for (int press = 0; press < 4; ++press) {
+            Key(key);
+            QVERIFY2(QApplication::focusWidget() != pit, qPrintable(QStringLiteral("press %1").arg(press + 1)));
+        }
+        QCOMPARE(pit->focusPolicy(), Qt::NoFocus);
+        Key(Qt::Key_Return); // the list goes: the pit takes the keys again
+        QVERIFY(!ListShown());
+        QCOMPARE(pit->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(QApplication::focusWidget(), pit);
+    }
+
     // Tab in the list reaches "Liste löschen"; a new game hides the list, and the button must
     // not keep the keys: Space during the game would clear the table without a sign.
     void hiddenListKeepsNoKeyboardFocus_data()
