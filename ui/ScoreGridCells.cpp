@@ -78,6 +78,9 @@ QString ScoreGridCellName(const Settings& settings, int32_t newRank, int col, in
     // The new entry's row is drawn in red; its score says so in words.
     if (cell.NewEntry && col == 1)
         return cell.Text + QStringLiteral(", neu");
+    // An entry made with an empty name is shown so; a screen reader would skip it unsaid.
+    if (col == 2 && row > 0 && cell.Text.isEmpty() && !settings.ReadString(ScoreKey(row)).isEmpty())
+        return QStringLiteral("ohne Namen");
     return cell.Text;
 }
 

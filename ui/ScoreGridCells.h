@@ -26,7 +26,8 @@ inline constexpr int ScoreGridRows = 21;
 ScoreCell ScoreGridCell(const Settings& settings, int32_t newRank, int col, int row);
 
 // What a screen reader says for a cell: what it shows, except that the empty corner above the
-// ranks is "Platz" and the short "L" over the levels is "Level".
+// ranks is "Platz", the short "L" over the levels is "Level" and the empty name of an entry
+// is "ohne Namen".
 QString ScoreGridCellName(const Settings& settings, int32_t newRank, int col, int row);
 
 // The colour a normal cell's text is drawn in. The list's own colour where it can be read on

@@ -81,7 +81,8 @@ private Q_SLOTS:
     void listExposesItsRowsAndCells()
     {
         WriteIni({QStringLiteral("slScore1=1234"), QStringLiteral("slName1=Jörg"), QStringLiteral("slTime1=0:05:07"),
-                  QStringLiteral("slLevel1=3"), QStringLiteral("slScore2=99"), QStringLiteral("slName2=Anna")});
+                  QStringLiteral("slLevel1=3"), QStringLiteral("slScore2=99"), QStringLiteral("slName2=Anna"),
+                  QStringLiteral("slScore4=7"), QStringLiteral("slTime4=0:00:40")});
         TForm2& form = Start();
         form.Punkteliste1Click(nullptr);
         auto* grid = Get<DrawGrid>("ScoreGrid");
@@ -111,6 +112,8 @@ private Q_SLOTS:
             QCOMPARE(table->cellAt(0, col)->text(QAccessible::Name), first[col]);
         QCOMPARE(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("Anna"));
         QCOMPARE(table->cellAt(2, 2)->text(QAccessible::Name), QString());
+        // An entry without a name (a confirmed empty field) is said to have none, not skipped.
+        QCOMPARE(table->cellAt(3, 2)->text(QAccessible::Name), QStringLiteral("ohne Namen"));
         QVERIFY(table->cellAt(20, 0) == nullptr);
 
         // A cell knows its place, its headers and where it is on the screen.
