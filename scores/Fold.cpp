@@ -217,7 +217,7 @@ FoldLock::~FoldLock()
 }
 
 bool Fold(const SettingsFolder& folder, const SaveNames& names, const std::function<void(Settings&)>& finish,
-          Settings& written, FoldFailure& failure)
+          Settings& written, NewFile::Failure& failure)
 {
     Gathered gathered = Gather(folder, names);
     if (!gathered.Problem.isEmpty()) {

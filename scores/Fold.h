@@ -56,14 +56,9 @@ private:
     int error_ = 0;
 };
 
-struct FoldFailure {
-    QString Why;
-    int Error = 0;
-};
-
 // Under the lock: gathers, lets finish put this run's settings into the list, writes the new
 // table and removes the records it holds. True with the list as written in written.
 bool Fold(const SettingsFolder& folder, const SaveNames& names, const std::function<void(Settings&)>& finish,
-          Settings& written, FoldFailure& failure);
+          Settings& written, NewFile::Failure& failure);
 
 } // namespace zanto

@@ -194,7 +194,7 @@ SaveResult ScoreBook::Save(const GameSettings& settings, std::chrono::millisecon
         }
     };
     Settings written;
-    FoldFailure failure;
+    NewFile::Failure failure;
     if (!Fold(place_->Folder, *names_, finish, written, failure)) {
         ReportNotSaved(place_->Path, failure.Why + QStringLiteral("; die Ergebnisse liegen daneben bereit"), failure.Error);
         return waiting();

@@ -363,10 +363,10 @@ def expected_all(*copies):
     return dict((name, (score, "once")) for name, score in OLD + copies)
 
 
-def fold_sweep(root, template, driver, jobs):
-    """A kill anywhere in a fold: the next start shows every result once, the next close leaves
-    them in the file once and the folder clean."""
-    sweep = Sweep("fold", root, template, driver, jobs)
+def killed_fold_sweep(label, root, template, driver, jobs, expected):
+    """Folds killed at each call: the next start shows every expected result once, the next
+    close leaves them in the file once and the folder clean."""
+    sweep = Sweep(label, root, template, driver, jobs)
     reference = sweep.reference(lambda game, trace: game.close(trace), "folded")
 
     def round_at(base, game, k):
@@ -376,31 +376,21 @@ def fold_sweep(root, template, driver, jobs):
         if problems:
             return problems, []
         notes = what_was_left(game)
-        expected = expected_all(*WAITING)
         problems = row_problems(game.rows(), expected, "the start")
         return problems + folded_problems(game, expected), notes
 
     return sweep.sweep(reference, round_at)
+
+
+def fold_sweep(root, template, driver, jobs):
+    """A kill anywhere in a fold of three waiting records."""
+    return killed_fold_sweep("fold", root, template, driver, jobs, expected_all(*WAITING))
 
 
 def refold_sweep(root, template, driver, jobs):
     """A kill anywhere in a fold that finds records its table already holds: they must never
     be taken in again, whichever journal the kill leaves."""
-    sweep = Sweep("refold", root, template, driver, jobs)
-    reference = sweep.reference(lambda game, trace: game.close(trace), "folded")
-
-    def round_at(base, game, k):
-        log = os.path.join(base, "kill.strace")
-        ran = game.close(strace(log, reference.inject(k, "KILL")))
-        problems = landed_problems(ran, Trace(log), reference, k - 1)
-        if problems:
-            return problems, []
-        notes = what_was_left(game)
-        expected = expected_all(*WAITING, LATER)
-        problems = row_problems(game.rows(), expected, "the start")
-        return problems + folded_problems(game, expected), notes
-
-    return sweep.sweep(reference, round_at)
+    return killed_fold_sweep("refold", root, template, driver, jobs, expected_all(*WAITING, LATER))
 
 
 def meeting_sweep(root, template, driver, jobs):
