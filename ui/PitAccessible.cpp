@@ -1,6 +1,7 @@
 #include "PitAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 
@@ -65,6 +66,12 @@ private:
     bool covered_;
 };
 
+// How long a read news still reads as the news: the reader asks for the name more than once
+// while it speaks one change. After that the item reads where things stand, for "where am I".
+constexpr qint64 NewsReadMs = 500;
+// A reader that has not asked for a told news by then is not reading this window.
+constexpr qint64 UnreadNewsMs = 2000;
+
 // One told text inside the pit; it lies where the pit lies, and no role name is read.
 class PitNewsItem final : public QAccessibleInterface {
 public:
@@ -78,10 +85,21 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return pit_.rect(); }
     QAccessible::Role role() const override { return QAccessible::Client; }
+
+    // The reader asking for the name is what tells that the news reached it.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QString();
+        if (awaited_) {
+            awaited_ = false;
+            read_.start();
+        }
+        return read_.isValid() && read_.elapsed() >= NewsReadMs ? where_ : news_;
+    }
 
     QAccessible::State state() const override
     {
@@ -95,12 +113,36 @@ public:
         return state;
     }
 
-    QString text_;
+    // Told, with the focus moving onto it when `awaited`.
+    void Tell(const QString& news, const QString& where, bool awaited)
+    {
+        news_ = news;
+        where_ = where;
+        awaited_ = awaited;
+        told_.start();
+        read_.invalidate();
+    }
+
+    // Told and its focus event sent, but not yet read: more news can go with it.
+    bool Unread() const { return awaited_ && told_.elapsed() < UnreadNewsMs; }
+    void Add(const QString& news, const QString& where)
+    {
+        news_ += QLatin1Char(' ') + news;
+        where_ = where;
+    }
+
+    void Refresh(const QString& where) { where_ = where; }
+
     bool current_ = false;
 
 private:
     QAccessibleInterface& pit_;
     QPointer<QWidget> widget_;
+    QString news_;
+    QString where_;
+    mutable bool awaited_ = false;
+    mutable QElapsedTimer read_;
+    QElapsedTimer told_;
 };
 
 class PitInterface final : public QAccessibleWidget {
@@ -140,20 +182,23 @@ public:
         return -1;
     }
 
-    // The item that holds the focus, with its text changed in place: nothing is told.
-    int Refresh(const QString& text)
-    {
-        Item(current_).text_ = text;
-        return current_;
-    }
+    // The item that holds the focus reads the new state; nothing is told.
+    void Refresh(const QString& where) { Item(current_).Refresh(where); }
 
-    // The item that now holds the text; the other one gives up the focus.
-    int Tell(const QString& text)
+    // The item that now holds the news, or -1 where the news went with news the reader has
+    // been sent but not yet read: two changes a few milliseconds apart, a landing by the
+    // timer and a key, would else move the focus twice before the reader looks, and it
+    // speaks only the last.
+    int Tell(const QString& news, const QString& where, bool awaited)
     {
+        if (Item(current_).Unread()) {
+            Item(current_).Add(news, where);
+            return -1;
+        }
         current_ = 1 - current_;
         for (int index = 0; index < childCount(); ++index)
             Item(index).current_ = index == current_;
-        Item(current_).text_ = text;
+        Item(current_).Tell(news, where, awaited);
         return current_;
     }
 
@@ -185,26 +230,26 @@ void ServePitAccessible(QWidget& pit)
     servedPit = &pit;
 }
 
-void TellOnPit(QWidget& pit, const QString& text)
+void TellOnPit(QWidget& pit, const QString& news, const QString& where)
 {
-    if (text.isEmpty())
+    if (news.isEmpty())
         return;
     auto* iface = dynamic_cast<PitInterface*>(QAccessible::queryAccessibleInterface(&pit));
     if (iface == nullptr)
         return;
-    const int index = iface->Tell(text);
-    if (!pit.hasFocus())
+    const int index = iface->Tell(news, where, pit.hasFocus());
+    if (index < 0 || !pit.hasFocus())
         return;
     QAccessibleEvent event(&pit, QAccessible::Focus);
     event.setChild(index);
     QAccessible::updateAccessibility(&event);
 }
 
-void RefreshOnPit(QWidget& pit, const QString& text)
+void RefreshOnPit(QWidget& pit, const QString& where)
 {
     auto* iface = dynamic_cast<PitInterface*>(QAccessible::queryAccessibleInterface(&pit));
     if (iface != nullptr)
-        iface->Refresh(text);
+        iface->Refresh(where);
 }
 
 } // namespace zanto

@@ -16,12 +16,14 @@ namespace zanto {
 // are showing.
 void ServePitAccessible(QWidget& pit);
 
-// Puts the text into the pit's other item and, while the pit has the keyboard focus, moves
+// Puts the news into the pit's other item and, while the pit has the keyboard focus, moves
 // the accessibility focus onto it; Qt passes the event on only while a screen reader listens.
-void TellOnPit(QWidget& pit, const QString& text);
+// News told while the reader has not yet read the last ones go with them. Once read, the
+// item reads `where` instead, for "where am I".
+void TellOnPit(QWidget& pit, const QString& news, const QString& where);
 
-// Puts the text into the item that holds the focus, and tells nothing: what "where am I"
-// reads stays true while the piece sinks, which is told to nobody.
-void RefreshOnPit(QWidget& pit, const QString& text);
+// Tells nothing, and the focused item reads `where`: what "where am I" reads stays true while
+// the piece sinks, which is told to nobody.
+void RefreshOnPit(QWidget& pit, const QString& where);
 
 } // namespace zanto

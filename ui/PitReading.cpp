@@ -23,22 +23,68 @@ int32_t CubesIn(const CellLayer& layer, int32_t fieldCount)
     return cubes;
 }
 
-int32_t PieceCubes(const GameState& state)
-{
-    return CubesIn(state.PieceOverlay, state.FieldCount);
-}
-
-// Where only this many cells of a layer are open, they are named.
+// Where only this many cells of a layer are open, the stack's text names them.
 constexpr int32_t NamedOpenCells = 3;
 
-QString OpenCells(const CellLayer& layer, int32_t fieldCount)
+// The cells of a layer that hold (or do not hold) a cube, in reading order.
+QString CellsWhere(const CellLayer& layer, int32_t fieldCount, uint8_t value)
 {
-    QStringList open;
+    QStringList cells;
     for (int y = 0; y < fieldCount; ++y)
         for (int x = 0; x < fieldCount; ++x)
-            if (layer[x][y] == 0)
-                open << CellName(x, y);
-    return open.join(QLatin1Char(' '));
+            if (layer[x][y] == value)
+                cells << CellName(x, y);
+    return cells.join(QLatin1Char(' '));
+}
+
+// A layer by the shorter of its two lists: the cells still open in a fuller one, the cells
+// taken in an emptier one.
+QString LayerText(const CellLayer& layer, int32_t fieldCount)
+{
+    const int32_t taken = CubesIn(layer, fieldCount);
+    if (taken == 0)
+        return QStringLiteral("leer");
+    if (fieldCount * fieldCount - taken <= taken)
+        return QStringLiteral("voll bis auf ") + CellsWhere(layer, fieldCount, 0);
+    return QStringLiteral("frei bis auf ") + CellsWhere(layer, fieldCount, 1);
+}
+
+QList<QPoint> PieceCells(const GameState& state)
+{
+    QList<QPoint> cells;
+    for (int y = 0; y < state.FieldCount; ++y)
+        for (int x = 0; x < state.FieldCount; ++x)
+            if (state.PieceOverlay[x][y] == 1)
+                cells << QPoint(x, y);
+    return cells;
+}
+
+QString FallText(int32_t fall)
+{
+    return fall > 0 ? QStringLiteral("noch %1").arg(fall) : QStringLiteral("liegt auf");
+}
+
+// The same shape one or more cells over: every cube moved by the same step.
+bool Shifted(const QList<QPoint>& before, const QList<QPoint>& now)
+{
+    if (before.isEmpty() || before.size() != now.size())
+        return false;
+    const QPoint step = now.front() - before.front();
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i] - before[i] != step)
+            return false;
+    return true;
+}
+
+QString Position(const PitMoment& now, bool everyCell)
+{
+    QStringList cells;
+    for (const QPoint& cell : now.Cells) {
+        cells << CellName(cell.x(), cell.y());
+        if (!everyCell)
+            break;
+    }
+    return cells.join(QLatin1Char(' ')) + QLatin1Char(' ') + FallText(now.Fall) + QLatin1Char('.');
 }
 
 } // namespace
@@ -59,10 +105,8 @@ int32_t FallDistance(const GameState& state)
 QString PieceText(const GameState& state)
 {
     QStringList cells;
-    for (int y = 0; y < state.FieldCount; ++y)
-        for (int x = 0; x < state.FieldCount; ++x)
-            if (state.PieceOverlay[x][y] == 1)
-                cells << CellName(x, y);
+    for (const QPoint& cell : PieceCells(state))
+        cells << CellName(cell.x(), cell.y());
     const int32_t fall = FallDistance(state);
     return QStringLiteral("Klotz %1, Schicht %2 von %3, %4")
         .arg(cells.join(QLatin1Char(' ')))
@@ -81,10 +125,37 @@ QString StackText(const GameState& state)
             continue;
         QString text = QStringLiteral("Schicht %1: %2 von %3").arg(layer + 1).arg(cubes).arg(cells);
         if (cells - cubes <= NamedOpenCells)
-            text += QStringLiteral(", offen %1").arg(OpenCells(state.Pit[layer], state.FieldCount));
+            text += QStringLiteral(", offen %1").arg(CellsWhere(state.Pit[layer], state.FieldCount, 0));
         layers << text;
     }
     return layers.isEmpty() ? QStringLiteral("leer") : layers.join(QStringLiteral("; "));
+}
+
+int32_t StackHeight(const GameState& state)
+{
+    for (int32_t layer = 0; layer <= state.Deep; ++layer)
+        if (CubesIn(state.Pit[layer], state.FieldCount) > 0)
+            return state.Deep + 1 - layer;
+    return 0;
+}
+
+QString KeysText()
+{
+    return QStringLiteral("Pfeiltasten schieben, Bild auf und Bild ab drehen, Enter lässt fallen, "
+                          "F2 startet ein neues Spiel, F3 hält an; auch in der Pause wirken alle Züge.");
+}
+
+QString WhereText(const GameState& state)
+{
+    if (!state.Running)
+        return QStringLiteral("Kein Spiel. ") + KeysText();
+    const int32_t landing = state.PieceLayer + FallDistance(state);
+    return QStringLiteral("%1. Schicht %2: %3. Stapel %4 von %5.")
+        .arg(PieceText(state))
+        .arg(landing + 1)
+        .arg(LayerText(state.Pit[landing], state.FieldCount))
+        .arg(StackHeight(state))
+        .arg(state.Deep + 1);
 }
 
 PitMoment MomentOf(const GameState& state, bool paused)
@@ -97,28 +168,50 @@ PitMoment MomentOf(const GameState& state, bool paused)
     moment.FieldCount = state.FieldCount;
     moment.Deep = state.Deep;
     moment.PieceLayer = state.PieceLayer;
-    moment.PieceCells = PieceCubes(state);
     for (int32_t layer = 0; layer <= state.Deep; ++layer)
         moment.StackCells += CubesIn(state.Pit[layer], state.FieldCount);
-    if (state.Running)
+    if (state.Running) {
+        moment.Fall = FallDistance(state);
+        moment.Cells = PieceCells(state);
         moment.Piece = PieceText(state);
+    }
+    moment.Where = WhereText(state);
     return moment;
 }
+
+namespace {
+
+bool NewGame(const PitMoment& before, const PitMoment& now)
+{
+    return now.Running && (!before.Running || now.Score < before.Score);
+}
+
+bool Landing(const PitMoment& before, const PitMoment& now)
+{
+    return before.Running && (now.Score > before.Score || now.StackCells != before.StackCells);
+}
+
+// Points beyond the piece's own cubes come from a full layer.
+int32_t LayerPoints(const PitMoment& before, const PitMoment& now)
+{
+    return now.Score - before.Score - static_cast<int32_t>(before.Cells.size());
+}
+
+} // namespace
 
 QStringList News(const PitMoment& before, const PitMoment& now)
 {
     QStringList news;
-    if (now.Running && (!before.Running || now.Score < before.Score)) {
+    if (NewGame(before, now)) {
         news << QStringLiteral("Neues Spiel, %1 mal %1 Felder, %2 Schichten.").arg(now.FieldCount).arg(now.Deep + 1);
         return news;
     }
     if (!before.Running)
         return news;
-    const int32_t points = now.Score - before.Score;
-    if (points > 0 || now.StackCells != before.StackCells) {
+    if (Landing(before, now)) {
         news << QStringLiteral("Gelandet in Schicht %1.").arg(before.PieceLayer + 1);
-        if (points > before.PieceCells)
-            news << QStringLiteral("Schicht %1 voll, %2 Punkte.").arg(before.PieceLayer + 1).arg(points - before.PieceCells);
+        if (LayerPoints(before, now) > 0)
+            news << QStringLiteral("Schicht %1 voll, %2 Punkte.").arg(before.PieceLayer + 1).arg(LayerPoints(before, now));
     }
     if (now.Running && now.Level != before.Level)
         news << QStringLiteral("Level %1.").arg(now.Level);
@@ -129,6 +222,44 @@ QStringList News(const PitMoment& before, const PitMoment& now)
     return news;
 }
 
+void Gather(NewsSince& since, const PitMoment& before, const PitMoment& now)
+{
+    if (NewGame(before, now)) {
+        since = NewsSince{.Started = true, .Landed = false, .After = {}};
+        return;
+    }
+    if (!before.Running)
+        return;
+    if (Landing(before, now)) {
+        since.Landed = true;
+        if (LayerPoints(before, now) > 0)
+            since.After << QStringLiteral("Schicht %1 voll.").arg(before.PieceLayer + 1);
+    }
+    if (now.Running && now.Level != before.Level)
+        since.After << QStringLiteral("Level %1.").arg(now.Level);
+    if (now.Running && now.Paused != before.Paused)
+        since.After << (now.Paused ? QStringLiteral("Pause.") : QStringLiteral("Weiter."));
+    if (!now.Running)
+        since.After << QStringLiteral("Spiel aus, %1 Punkte.").arg(now.Score);
+}
+
+QString ShortNews(const NewsSince& since, const PitMoment& told, const PitMoment& now, bool whole)
+{
+    QStringList parts;
+    if (since.Started)
+        parts << QStringLiteral("Neues Spiel, %1 mal %1 Felder, %2 Schichten.").arg(now.FieldCount).arg(now.Deep + 1);
+    if (now.Running) {
+        if (since.Started)
+            parts << Position(now, true);
+        else if (since.Landed)
+            parts << QStringLiteral("Neu ") + Position(now, true);
+        else if (now.Cells != told.Cells)
+            parts << Position(now, whole || !Shifted(told.Cells, now.Cells));
+    }
+    parts << since.After;
+    return parts.join(QLatin1Char(' '));
+}
+
 QString PitName(const GameState& state)
 {
     return QStringLiteral("Grube, %1").arg(StackText(state));
@@ -137,10 +268,7 @@ QString PitName(const GameState& state)
 QString PitDescription(const QStringList& news, const PitMoment& now)
 {
     QStringList parts = news;
-    if (now.Running)
-        parts << now.Piece;
-    else if (news.isEmpty())
-        parts << QStringLiteral("Kein Spiel.");
+    parts << now.Where;
     return parts.join(QLatin1Char(' '));
 }
 

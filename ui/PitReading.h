@@ -2,6 +2,8 @@
 
 #include "GameState.h"
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,10 @@ namespace zanto {
 // What a screen reader tells of the pit, in German, worked out from the game's state alone.
 // Cells are named as on a chess board, the column a letter from the left, the row a number
 // from the top ("C3"); layers count from the top, the one a piece starts in is 1.
+//
+// Two forms: what is told as it happens is cut to the fewest words, because a piece sinks a
+// layer a second and the reader stops speaking at the next key; everything else stays in the
+// long form, which "where am I" and the pit's description read.
 
 // A game's state at one moment, as far as the texts need it.
 struct PitMoment {
@@ -22,9 +28,11 @@ struct PitMoment {
     int32_t FieldCount = 0;
     int32_t Deep = 0;
     int32_t PieceLayer = 0;
-    int32_t PieceCells = 0;  // cubes of the falling piece
-    int32_t StackCells = 0;  // cubes lying in the pit
-    QString Piece;           // PieceText, empty between games
+    int32_t StackCells = 0; // cubes lying in the pit
+    int32_t Fall = 0;       // layers the piece can still sink
+    QList<QPoint> Cells;    // the piece's cubes in reading order, empty between games
+    QString Piece;          // PieceText, empty between games
+    QString Where;          // WhereText
 };
 
 QString CellName(int32_t x, int32_t y);
@@ -36,22 +44,48 @@ int32_t FallDistance(const GameState& state);
 QString PieceText(const GameState& state);
 
 // How full each layer that holds cubes is, from the floor up, and which cells are still open
-// where only a few are: that is what a player works towards, a full layer. The height of
-// every column would be FieldCount² numbers; how far the piece can fall where it is tells the
-// height below it at every move.
+// where only a few are. The pit's name; read when the pit itself is asked.
 QString StackText(const GameState& state);
+
+// Layers from the floor up to the highest one that holds cubes.
+int32_t StackHeight(const GameState& state);
+
+// What "where am I" reads during a game: the piece, the layer it would land in with what is
+// open there, and the stack's height against the pit's depth. Between games: no game, and
+// the keys.
+QString WhereText(const GameState& state);
+
+// The keys, once, in one sentence.
+QString KeysText();
 
 PitMoment MomentOf(const GameState& state, bool paused);
 
 // What happened between two moments, one short sentence each: a new game, a landing, a full
 // layer with its points, a new level, pause and resume, the end with the score. A move, a
-// turn or a step down tells nothing here: the new position says it.
+// turn or a step down tells nothing here: the new position says it. The long form, for the
+// pit's description.
 QStringList News(const PitMoment& before, const PitMoment& now);
+
+// What happened since the reader was last told, gathered over several changes.
+struct NewsSince {
+    bool Started = false;  // a new game: its size comes first
+    bool Landed = false;   // the piece is a new one
+    QStringList After;     // full layers, a new level, pause, resume, the end
+};
+
+// Adds what happened between two moments.
+void Gather(NewsSince& since, const PitMoment& before, const PitMoment& now);
+
+// The short form, most important first: a new game's size, or the next piece ("Neu C3 D3
+// noch 10.") and then what the landing did; a move tells the piece's first cell and its fall
+// ("B3 noch 7."), a turn every cell. A step down, or a key that moved nothing, tells no
+// position. `told` is what the reader was last told; `whole` tells every cell even of a move.
+QString ShortNews(const NewsSince& since, const PitMoment& told, const PitMoment& now, bool whole = false);
 
 // The pit's accessible name: what lies in it.
 QString PitName(const GameState& state);
 
-// The pit's accessible description: the news, then where the piece is now.
+// The pit's accessible description: the news in their long form, then where things stand.
 QString PitDescription(const QStringList& news, const PitMoment& now);
 
 } // namespace zanto

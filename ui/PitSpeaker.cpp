@@ -56,6 +56,7 @@ PitSpeaker::PitSpeaker(QWidget& pit, const GameState& state)
     listening_ = ReaderWatch::Instance().Listening();
     // What the pit holds at start, for a reader that asks before anything is told.
     pit.setAccessibleName(PitName(state));
+    pit.setAccessibleDescription(WhereText(state)); // the keys, told once as the window comes up
 }
 
 PitSpeaker::~PitSpeaker()
@@ -74,10 +75,12 @@ void PitSpeaker::ListeningChanged()
     if (!listening_) {
         flush_.stop();
         news_.clear();
+        since_ = NewsSince{};
         return;
     }
     last_ = MomentOf(state_, paused_);
     told_ = PitMoment{}; // nothing told yet: the piece is, as at a game's start
+    since_ = NewsSince{};
     stale_ = false;
     Flush();
 }
@@ -101,6 +104,7 @@ void PitSpeaker::Update(bool paused)
     stale_ = false;
     const bool started = now.Running && (!last_.Running || now.Score < last_.Score);
     news_ << News(last_, now);
+    Gather(since_, last_, now);
     last_ = now;
     // A new game moves the focus onto the pit right after: it is to find the new texts there.
     if (started)
@@ -108,6 +112,10 @@ void PitSpeaker::Update(bool paused)
     else if (!flush_.isActive())
         flush_.start();
 }
+
+// A key pressed while the next piece is still being told stops the reader: the first move
+// after that tells the new piece whole again, and that it is new.
+constexpr qint64 NewPieceHeardMs = 1500;
 
 void PitSpeaker::Flush()
 {
@@ -117,33 +125,29 @@ void PitSpeaker::Flush()
     if (stale_)
         last_ = MomentOf(state_, last_.Paused);
     stale_ = false;
+    NewsSince since = since_;
+    const bool newPiece = last_.Running && (since.Started || since.Landed);
+    if (!newPiece && repeatNewPiece_ && newPieceTold_.elapsed() < NewPieceHeardMs && last_.Cells != told_.Cells)
+        since.Landed = true;
+    const QString told = ShortNews(since, told_, last_);
+    if (!told.isEmpty()) {
+        TellOnPit(*pit_, told, last_.Where);
+        repeatNewPiece_ = newPiece;
+        if (newPiece)
+            newPieceTold_.start();
+    } else {
+        RefreshOnPit(*pit_, last_.Where);
+    }
     const QString name = PitName(state_);
     const QString description = PitDescription(news_, last_);
-    const QString told = Told();
-    if (!told.isEmpty())
-        TellOnPit(*pit_, told);
-    else if (last_.Running)
-        RefreshOnPit(*pit_, last_.Piece);
     news_.clear();
+    since_ = NewsSince{};
     told_ = last_;
     // Qt tells a screen reader of every call, also one that changes nothing.
     if (pit_->accessibleName() != name)
         pit_->setAccessibleName(name);
     if (pit_->accessibleDescription() != description)
         pit_->setAccessibleDescription(description);
-}
-
-// A move or a turn tells the new cells, a new piece where it starts; a step down, pause and
-// resume, and a key that moves nothing, tell no position: the piece sinks every second.
-QString PitSpeaker::Told() const
-{
-    const auto cells = [](const QString& piece) { return piece.section(QLatin1Char(','), 0, 0); };
-    const bool newPiece = last_.PieceLayer < told_.PieceLayer || last_.StackCells != told_.StackCells;
-    const bool started = !told_.Running || last_.Score < told_.Score;
-    QStringList told = news_;
-    if (last_.Running && (started || newPiece || cells(last_.Piece) != cells(told_.Piece)))
-        told << last_.Piece;
-    return told.join(QLatin1Char(' '));
 }
 
 } // namespace zanto

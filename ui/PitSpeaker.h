@@ -2,6 +2,7 @@
 
 #include "PitReading.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -30,13 +31,14 @@ public:
     void ListeningChanged();
 
 private:
-    QString Told() const;
-
     QPointer<QWidget> pit_;
     const GameState& state_;
     PitMoment last_;
     PitMoment told_; // at the last Flush
-    QStringList news_;
+    NewsSince since_; // for the short news
+    QStringList news_; // the same in the long form, for the description
+    QElapsedTimer newPieceTold_; // when a new piece was last told
+    bool repeatNewPiece_ = false; // the next move tells it whole once more
     bool stale_ = false; // last_ holds the layer only, after steps down
     bool listening_ = false;
     bool paused_ = false;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "ScriptedPrompt.h"
+#include "PitReading.h"
 #include "VirtualKeys.h"
 
 #include <QAccessible>
@@ -38,11 +39,23 @@ QString LayerOf(const QString& text)
     return QRegularExpression(QStringLiteral("Schicht (\\d+) von")).match(text).captured(1);
 }
 
+// Which item holds the focus, found without reading any text: a read is what tells the pit
+// that the reader has its news.
+int FocusedItem(QWidget& pit)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&pit);
+    for (int index = 0; face != nullptr && index < face->childCount(); ++index)
+        if (face->child(index)->state().focused)
+            return index;
+    return -1;
+}
+
 } // namespace
 
 // What the pit tells a screen reader goes into the item that does not hold the focus, which
-// then takes it; what nobody is told, the piece sinking, changes the focused item's text in
-// place, so that "where am I" reads the piece where it is. A hard drop tells its landing once.
+// then takes it, in the short form; once the reader has read it, the item reads where things
+// stand, and what nobody is told, the piece sinking, changes that in place. News told before
+// the reader has read the last ones go with them, so that none is lost.
 class PitToldTest : public QObject, private zanto::test::MainWindowFixture<zanto::test::ScriptedPrompt> {
     Q_OBJECT
 
@@ -53,54 +66,117 @@ class PitToldTest : public QObject, private zanto::test::MainWindowFixture<zanto
         return ItemsOf(*Get("PaintBox1"));
     }
 
+    // A key, and its news out, unread.
+    void Press(TForm2& form, uint16_t key)
+    {
+        form.FormKeyDown(nullptr, key, {});
+        QCoreApplication::processEvents();
+    }
+
+    // Moves the piece one cell to whichever side it has room on.
+    void Move(TForm2& form)
+    {
+        const zanto::CellLayer before = Access::State(form).PieceOverlay;
+        Press(form, zanto::vk::Right);
+        if (Access::State(form).PieceOverlay == before)
+            Press(form, zanto::vk::Left);
+        QVERIFY(Access::State(form).PieceOverlay != before);
+    }
+
+    TForm2& StartGame()
+    {
+        WriteIni({QStringLiteral("FieldCount=5"), QStringLiteral("Deep=10")});
+        TForm2& form = Start();
+        Get("PaintBox1")->setFocus();
+        [&] { QTRY_VERIFY(Get("PaintBox1")->hasFocus()); }();
+        return form;
+    }
+
 private Q_SLOTS:
     // As the platform does when a screen reader listens; without one the pit tells nothing.
     void initTestCase() { QAccessible::setActive(true); }
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 
-    void newsMoveTheFocusAndSinkingChangesTheTextInPlace()
+    void newsAreShortAndWhereAmIReadsTheRest()
     {
-        WriteIni({QStringLiteral("FieldCount=5"), QStringLiteral("Deep=10")});
-        TForm2& form = Start();
-        Get("PaintBox1")->setFocus();
-        QTRY_VERIFY(Get("PaintBox1")->hasFocus());
+        TForm2& form = StartGame();
+        // A landing in a fifth minute of the hour raises the level.
+        const QRegularExpression cells(QStringLiteral("^[A-E][1-5]( [A-E][1-5])* noch \\d+\\.( Level \\d\\.)?$"));
 
         const Told started = After([&] { form.NeuesSpiel1Click(nullptr); });
+        Access::Timer1(form)->setInterval(1 << 30); // the test is the clock
         QVERIFY(started.Focused >= 0);
-        QVERIFY2(started.Texts[started.Focused].startsWith(QStringLiteral("Neues Spiel, 5 mal 5 Felder, 11 Schichten. Klotz ")),
-                 qPrintable(started.Texts.join(QLatin1Char('|'))));
+        const QString start = started.Texts[started.Focused];
+        const QString prefix = QStringLiteral("Neues Spiel, 5 mal 5 Felder, 11 Schichten. ");
+        QVERIFY2(start.startsWith(prefix) && cells.match(start.mid(prefix.size())).hasMatch(), qPrintable(start));
 
-        // One column over, to whichever side the piece has room on.
-        uint16_t key = zanto::vk::Right;
-        const zanto::CellLayer before = Access::State(form).PieceOverlay;
-        const Told moved = After([&] {
-            form.FormKeyDown(nullptr, key, {});
-            key = zanto::vk::Left;
-            if (Access::State(form).PieceOverlay == before)
-                form.FormKeyDown(nullptr, key, {});
-        });
-        QVERIFY(Access::State(form).PieceOverlay != before);
-        QCOMPARE(moved.Focused, 1 - started.Focused);
-        QVERIFY2(moved.Texts[moved.Focused].startsWith(QStringLiteral("Klotz ")), qPrintable(moved.Texts.join('|')));
-        QCOMPARE(moved.Texts[started.Focused], started.Texts[started.Focused]); // the old news stays as it was
+        // At once after the new piece, which the key has cut short: told whole, and as new.
+        const Told first = After([&] { Move(form); });
+        QCOMPARE(first.Focused, 1 - started.Focused);
+        const QString whole = first.Texts[first.Focused];
+        QVERIFY2(whole.startsWith(QStringLiteral("Neu ")) && cells.match(whole.mid(4)).hasMatch(), qPrintable(whole));
+        QCOMPARE(first.Texts[started.Focused], start); // the old news stays as it was
 
+        // The next move tells the first cell only.
+        const Told second = After([&] { Move(form); });
+        QCOMPARE(second.Focused, started.Focused);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5] noch 10\\.$")).match(second.Texts[second.Focused]).hasMatch(),
+                 qPrintable(second.Texts[second.Focused]));
+
+        // Once read, the item reads where things stand; sinking changes that in place.
+        QTest::qWait(600);
+        const Told where = After([] {});
+        QCOMPARE(where.Focused, second.Focused);
+        QVERIFY2(where.Texts[where.Focused].endsWith(QStringLiteral(", Schicht 1 von 11, fällt noch 10. Schicht 11: leer. Stapel 0 von 11.")),
+                 qPrintable(where.Texts[where.Focused]));
         const Told sunk = After([&] { form.Timer1Timer(nullptr); });
-        QCOMPARE(sunk.Focused, moved.Focused);
-        QCOMPARE(LayerOf(sunk.Texts[sunk.Focused]).toInt(), LayerOf(moved.Texts[moved.Focused]).toInt() + 1);
+        QCOMPARE(sunk.Focused, where.Focused);
+        QCOMPARE(LayerOf(sunk.Texts[sunk.Focused]), QStringLiteral("2"));
+        QVERIFY(sunk.Texts[sunk.Focused].contains(QStringLiteral("fällt noch 9.")));
 
         const Told paused = After([&] { form.Pause1Click(nullptr); });
         QCOMPARE(paused.Focused, 1 - sunk.Focused);
         QCOMPARE(paused.Texts[paused.Focused], QStringLiteral("Pause."));
 
-        // A hard drop's steps tell nothing; its landing tells the layer it came to rest in.
+        // A hard drop's steps tell nothing; its landing tells the next piece, and the long
+        // form of the landing stays in the pit's description.
         After([&] { form.Pause1Click(nullptr); });
-        key = zanto::vk::Return;
-        const Told landed = After([&] { form.FormKeyDown(nullptr, key, {}); });
-        QVERIFY2(landed.Texts[landed.Focused].startsWith(QStringLiteral("Gelandet in Schicht 11. Klotz ")),
-                 qPrintable(landed.Texts.join('|')));
-        QVERIFY2(landed.Texts[landed.Focused].contains(QStringLiteral(", Schicht 1 von 11, ")),
-                 qPrintable(landed.Texts.join('|')));
+        const Told landed = After([&] { Press(form, zanto::vk::Return); });
+        const QString next = landed.Texts[landed.Focused];
+        QVERIFY2(next.startsWith(QStringLiteral("Neu ")) && cells.match(next.mid(4)).hasMatch(), qPrintable(landed.Texts.join('|')));
+        QVERIFY2(Get("PaintBox1")->accessibleDescription().startsWith(QStringLiteral("Gelandet in Schicht 11. Klotz ")),
+                 qPrintable(Get("PaintBox1")->accessibleDescription()));
+    }
+
+    // A landing by the timer a few milliseconds after a move: the reader has not yet asked
+    // for the move's news, so the landing goes with it, and one read says both.
+    void aLandingBetweenTwoKeysIsTold()
+    {
+        TForm2& form = StartGame();
+        After([&] { form.NeuesSpiel1Click(nullptr); });
+        Access::Timer1(form)->setInterval(1 << 30); // the test is the clock
+        while (zanto::FallDistance(Access::State(form)) > 0)
+            form.Timer1Timer(nullptr);
+        QTest::qWait(1600); // the new piece long heard
+        const int before = After([] {}).Focused;
+
+        Move(form);
+        const int moved = FocusedItem(*Get("PaintBox1"));
+        QCOMPARE(moved, 1 - before);
+        form.Timer1Timer(nullptr); // the landing, the reader still busy with the key
+        QCoreApplication::processEvents();
+        QCOMPARE(FocusedItem(*Get("PaintBox1")), moved); // no second focus move
+        const Told both = ItemsOf(*Get("PaintBox1"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5] liegt auf\\. Neu [A-E][1-5]( [A-E][1-5])* noch \\d+\\.( Level \\d\\.)?$"))
+                     .match(both.Texts[moved]).hasMatch(),
+                 qPrintable(both.Texts[moved]));
+
+        // Read: the next key moves the focus again, and tells the new piece whole.
+        Move(form);
+        const Told next = ItemsOf(*Get("PaintBox1"));
+        QCOMPARE(next.Focused, 1 - moved);
+        QVERIFY2(next.Texts[next.Focused].startsWith(QStringLiteral("Neu ")), qPrintable(next.Texts[next.Focused]));
     }
 
     // Without a screen reader the pit works nothing out; one that starts listening in the
@@ -118,7 +194,8 @@ private Q_SLOTS:
 
         const Told heard = After([] { QAccessible::setActive(true); });
         QVERIFY(heard.Focused >= 0);
-        QVERIFY2(heard.Texts[heard.Focused].startsWith(QStringLiteral("Klotz ")), qPrintable(heard.Texts.join('|')));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5]( [A-E][1-5])* noch 10\\.$")).match(heard.Texts[heard.Focused]).hasMatch(),
+                 qPrintable(heard.Texts.join('|')));
         QVERIFY(Get("PaintBox1")->accessibleName().startsWith(QStringLiteral("Grube, ")));
         QVERIFY(!Get("PaintBox1")->accessibleDescription().isEmpty());
     }
