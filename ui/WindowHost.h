@@ -16,7 +16,7 @@ class TForm2;
 
 namespace zanto {
 
-class PitSpeaker;
+class PitAnnouncer;
 class PitView;
 class ScoreBook;
 class ScoreList;
@@ -32,7 +32,7 @@ void SetTick(QAction* item, bool on);
 class WindowHost final : public GameHost, public CreationHooks {
 public:
     // The components are looked up at each call: the form fills them after this is made.
-    WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
+    WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, PitAnnouncer& announcer, ScoreList& list,
                const std::unique_ptr<ScoreBook>& book, GameState& state);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
@@ -65,11 +65,11 @@ private:
     const Ui::TForm2& form_;
     QWidget& window_;
     PitView& pit_;
+    PitAnnouncer& announcer_;
     ScoreList& list_;
     const std::unique_ptr<ScoreBook>& book_;
     GameState& state_;
     QTimer* timer_ = nullptr;
-    std::unique_ptr<PitSpeaker> speaker_; // the pit told to a screen reader
 };
 
 } // namespace zanto

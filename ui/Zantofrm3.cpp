@@ -8,10 +8,12 @@
 #include "KeyPreview.h"
 #include "PanelDrag.h"
 #include "Picking.h"
+#include "PitAnnouncer.h"
 #include "PitView.h"
 #include "QuitSignals.h"
 #include "ScoreBook.h"
 #include "ScoreList.h"
+#include "ScreenReaders.h"
 #include "SettingKeys.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
@@ -36,6 +38,8 @@ namespace {
 // The form's widgets exist before anything that is built on them.
 std::unique_ptr<Ui::TForm2> SetUpForm(QMainWindow* window)
 {
+    // Qt makes a widget's accessible form when first asked: our forms are to be there before.
+    ServeScreenReaders();
     auto form = std::make_unique<Ui::TForm2>();
     form->setupUi(window);
     return form;
@@ -79,9 +83,11 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     , book_(std::make_unique<ScoreBook>(std::move(settingsFileName)))
     , pit_(std::make_unique<PitView>(*this, *ui_->Panel2, *ui_->PaintBox1))
     , scoreList_(std::make_unique<ScoreList>(*ui_->ScorePanel, *ui_->ScoreGrid, book_))
-    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *scoreList_, book_, state_))
+    , announcer_(std::make_unique<PitAnnouncer>(*ui_->PaintBox1, state_))
+    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *announcer_, *scoreList_, book_, state_))
     , rules_(state_, *host_, clock_, random_)
 {
+    rules_.SetEvents(announcer_.get());
     DressForm(*ui_, *this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -18,11 +18,6 @@ namespace zanto {
 DrawGrid::DrawGrid(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&DrawGridAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
