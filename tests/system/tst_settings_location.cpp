@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         // /proc cannot be written even by root, unlike a folder with its write bits cleared.
         QTemporaryDir userFolder;
-        const QString config = userFolder.filePath(QStringLiteral("de.zanto3d.Zanto3D"));
+        const QString config = userFolder.filePath(QStringLiteral("invalid.zanto3d.Zanto3D"));
         const QString chosen = ChooseSettingsFile(QStringLiteral("/proc/zanto3d"), config, InstalledProgramFolder());
         QCOMPARE(chosen, QDir(config).filePath(QStringLiteral("zanto3d.ini")));
         QVERIFY(QDir(config).exists());
