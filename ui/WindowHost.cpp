@@ -6,7 +6,7 @@
 #include "HighScores.h"
 #include "PitAnnouncer.h"
 #include "PitView.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScoreList.h"
 
 #include <QAction>
@@ -34,8 +34,8 @@ void SetTick(QAction* item, bool on)
 }
 
 WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, PitAnnouncer& announcer, ScoreList& list,
-                       const std::unique_ptr<ScoreBook>& book, GameState& state)
-    : form_(form), window_(window), pit_(pit), announcer_(announcer), list_(list), book_(book), state_(state)
+                       const std::unique_ptr<SettingsStore>& store, GameState& state)
+    : form_(form), window_(window), pit_(pit), announcer_(announcer), list_(list), store_(store), state_(state)
 {
 }
 
@@ -124,12 +124,12 @@ void WindowHost::SetSpeedText(const std::string& text)
 
 void WindowHost::LoadSettings()
 {
-    book_->Load();
+    store_->Load();
 }
 
 int32_t WindowHost::ReadSettingInteger(std::string_view key, int32_t defaultValue)
 {
-    return book_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
+    return store_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
 }
 
 void WindowHost::CreateBitmaps()

@@ -18,7 +18,7 @@ namespace zanto {
 
 class PitAnnouncer;
 class PitView;
-class ScoreBook;
+class SettingsStore;
 class ScoreList;
 struct GameState;
 
@@ -33,7 +33,7 @@ class WindowHost final : public GameHost, public CreationHooks {
 public:
     // The components are looked up at each call: the form fills them after this is made.
     WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, PitAnnouncer& announcer, ScoreList& list,
-               const std::unique_ptr<ScoreBook>& book, GameState& state);
+               const std::unique_ptr<SettingsStore>& store, GameState& state);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -67,7 +67,7 @@ private:
     PitView& pit_;
     PitAnnouncer& announcer_;
     ScoreList& list_;
-    const std::unique_ptr<ScoreBook>& book_;
+    const std::unique_ptr<SettingsStore>& store_;
     GameState& state_;
     QTimer* timer_ = nullptr;
 };

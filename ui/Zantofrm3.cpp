@@ -11,7 +11,7 @@
 #include "PitAnnouncer.h"
 #include "PitView.h"
 #include "QuitSignals.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScoreList.h"
 #include "ScreenReaders.h"
 #include "SettingKeys.h"
@@ -80,11 +80,11 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(SetUpForm(this))
     , layout_(LayOutForm(*ui_))
-    , book_(std::make_unique<ScoreBook>(std::move(settingsFileName)))
+    , store_(std::make_unique<SettingsStore>(std::move(settingsFileName)))
     , pit_(std::make_unique<PitView>(*this, *ui_->Panel2, *ui_->PaintBox1))
-    , scoreList_(std::make_unique<ScoreList>(*ui_->ScorePanel, *ui_->ScoreGrid, book_))
+    , scoreList_(std::make_unique<ScoreList>(*ui_->ScorePanel, *ui_->ScoreGrid, store_))
     , announcer_(std::make_unique<PitAnnouncer>(*ui_->PaintBox1, state_))
-    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *announcer_, *scoreList_, book_, state_))
+    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *announcer_, *scoreList_, store_, state_))
     , rules_(state_, *host_, clock_, random_)
 {
     rules_.SetEvents(announcer_.get());
@@ -187,13 +187,13 @@ void TForm2::FormShow(QObject*)
 {
     SetupScoreGrid();
     const SettingKeyInfo& p1Align = Setting(SettingKey::P1Align);
-    int32_t side = book_->List().ReadInteger(SettingName(SettingKey::P1Align), p1Align.Default);
+    int32_t side = store_->List().ReadInteger(SettingName(SettingKey::P1Align), p1Align.Default);
     // Only an edited file holds another code.
     if (side < 1 || side > 4)
         side = p1Align.Default;
     ArrangeControlPanel(layout_.Panel, side);
     UpdateMenuChecks();
-    book_->Started(CurrentSettings());
+    store_->Started(CurrentSettings());
 }
 
 GameSettings TForm2::CurrentSettings() const
@@ -210,11 +210,11 @@ void TForm2::FormHide(QObject*)
 
 bool TForm2::WriteSettingsFile()
 {
-    if (!book_)
+    if (!store_)
         return false;
     // Every result is a record already; the fold puts them into the file. Refused for a file
     // that was there but could not be read; any failure is reported on stderr.
-    const bool saved = book_->Save(CurrentSettings()) == SaveResult::Folded;
+    const bool saved = store_->Save(CurrentSettings()) == SaveResult::Folded;
     // Merged with another copy's save, the list shows what is on the disk now.
     scoreList_->Changed();
     return saved;
@@ -227,7 +227,7 @@ void TForm2::FormDestroy(QObject*)
     phase_ = Phase::Destroyed;
     rules_.Abandon();
     pit_->Release();
-    book_.reset();
+    store_.reset();
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -435,7 +435,7 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
 
 void TForm2::Button1Click(QObject*)
 {
-    book_->Clear();
+    store_->Clear();
     scoreList_->Changed();
 }
 

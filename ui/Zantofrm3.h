@@ -25,7 +25,7 @@ namespace zanto {
 class KeyPreview;
 class PitAnnouncer;
 class PitView;
-class ScoreBook;
+class SettingsStore;
 class ScoreList;
 class WindowHost;
 struct GameSettings;
@@ -116,7 +116,7 @@ private:
     GameState state_;
     SystemClock clock_;
     MersenneRandom random_;
-    std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
+    std::unique_ptr<SettingsStore> store_; // the settings file, its list and the high-score table
     std::unique_ptr<PitView> pit_;
     std::unique_ptr<ScoreList> scoreList_;
     std::unique_ptr<PitAnnouncer> announcer_; // the game told to a screen reader
