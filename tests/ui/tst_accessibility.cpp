@@ -6,6 +6,7 @@
 #include "ScriptedPrompt.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,99 @@ private Q_SLOTS:
                 QCOMPARE(headers[0]->text(QAccessible::Name), QString::number(row + 1));
             }
         }
+    }
+
+    // Left from the first scrolled column enters the rank column, the row's header, which is
+    // then the table's focused cell as any other current cell is; the keys walk every column
+    // there and back, and Left stops at the rank. (The grid tells a listening reader the
+    // focused cell at each move; with no reader here, e2e_screen_reader hears it told.)
+    void everyColumnOfTheListIsReachedWithTheKeys()
+    {
+        WriteIni({QStringLiteral("slScore1=1234"), QStringLiteral("slName1=Jörg"), QStringLiteral("slScore2=99"),
+                  QStringLiteral("slName2=Anna")});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<DrawGrid>("ScoreGrid");
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 1));
+        QAccessibleInterface* face = Accessible(grid);
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        const auto current = [face] {
+            QAccessibleInterface* cell = face->focusChild();
+            return cell != nullptr ? QPoint(cell->tableCellInterface()->columnIndex(),
+                                            cell->tableCellInterface()->rowIndex() + DrawGrid::FixedRows)
+                                   : QPoint(-1, -1);
+        };
+
+        press(Qt::Key_Left);
+        QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(0, 1));
+        QAccessibleInterface* rank = face->focusChild();
+        QVERIFY(rank != nullptr);
+        QCOMPARE(rank, face->tableInterface()->cellAt(0, 0));
+        QCOMPARE(rank->role(), QAccessible::RowHeader);
+        QCOMPARE(rank->text(QAccessible::Name), QStringLiteral("1"));
+        QVERIFY(rank->state().focused);
+        QVERIFY(rank->state().selected);
+        QVERIFY(rank->state().focusable);
+        QCOMPARE(face->tableInterface()->selectedCells(), QList<QAccessibleInterface*>{rank});
+        // The column headers above stay headers only.
+        QVERIFY(!face->tableInterface()->cellAt(-1, 0));
+        QVERIFY(!face->child(0)->state().focusable);
+
+        QList<QPoint> walked;
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                            Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+            press(key);
+            QCOMPARE(current(), QPoint(grid->Col(), grid->Row()));
+            walked.append(current());
+        }
+        // Left stops at the rank, Right at the level.
+        QCOMPARE(walked, (QList<QPoint>{{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 2}, {3, 2}, {2, 2}, {1, 2},
+                                        {0, 2}, {0, 2}}));
+        QCOMPARE(face->focusChild()->role(), QAccessible::RowHeader);
+        QCOMPARE(face->focusChild()->text(QAccessible::Name), QStringLiteral("2"));
+        QVERIFY(face->focusChild()->state().focused);
+        // The row's other cells are headed by it as before.
+        QCOMPARE(face->tableInterface()->cellAt(1, 2)->tableCellInterface()->rowHeaderCells().value(0),
+                 face->focusChild());
+    }
+
+    // The focus frame is drawn on the rank cell, as on any other cell, once Left has made it
+    // current; nothing else in the picture changes, and Right gives back the picture before.
+    void theRankCellShowsTheFocusFrameOnceCurrent()
+    {
+        WriteIni({QStringLiteral("slScore1=1234"), QStringLiteral("slName1=Jörg")});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<DrawGrid>("ScoreGrid");
+        QVERIFY(grid->hasFocus());
+        // Qt's styles draw focus frames once the keys have moved the focus, as Tab does.
+        form.setAttribute(Qt::WA_KeyboardFocusChange);
+        const auto shot = [grid] { return grid->viewport()->grab().toImage(); };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        const QImage before = shot();
+
+        press(Qt::Key_Left);
+        const QImage atRank = shot();
+        const QRect rank = grid->CellRect(0, 1);
+        const QRect points = grid->CellRect(1, 1);
+        QCOMPARE(atRank.size(), before.size());
+        bool rankChanged = false;
+        bool pointsChanged = false;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (atRank.pixel(x, y) == before.pixel(x, y))
+                    continue;
+                rankChanged = rankChanged || rank.contains(x, y);
+                pointsChanged = pointsChanged || points.contains(x, y);
+                QVERIFY2(rank.contains(x, y) || points.contains(x, y),
+                         qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(rankChanged);
+        QVERIFY(pointsChanged);
+        press(Qt::Key_Right);
+        QCOMPARE(shot(), before);
     }
 
     void namePromptIsNamedForWhatItAsks()
