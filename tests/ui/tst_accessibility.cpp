@@ -6,14 +6,18 @@
 #include "ScriptedPrompt.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
+
+#include <utility>
 
 using zanto::DrawGrid;
 using zanto::TForm2;
@@ -262,6 +266,100 @@ private Q_SLOTS:
         QVERIFY(pointsChanged);
         press(Qt::Key_Right);
         QCOMPARE(shot(), before);
+    }
+
+    // Orca speaks a menu item's name and, from its key binding, only a field Qt leaves empty:
+    // the name itself carries the shortcut, as the menu shows it. The shortcut still acts and
+    // the mnemonic is the same.
+    void menuItemsNameTheirShortcuts_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QKeySequence>("mnemonic");
+        QTest::newRow("new game") << "NeuesSpiel1" << "Neues Spiel\tF2" << QKeySequence(Qt::Key_F2)
+                                  << QKeySequence(Qt::ALT | Qt::Key_N);
+        QTest::newRow("pause") << "Pause1" << "Pause\tF3" << QKeySequence(Qt::Key_F3) << QKeySequence(Qt::ALT | Qt::Key_P);
+        QTest::newRow("quit") << "Beenden1"
+                              << QStringLiteral("Beenden\t")
+                                     + QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)
+                              << QKeySequence(Qt::CTRL | Qt::Key_Q) << QKeySequence(Qt::ALT | Qt::Key_B);
+        QTest::newRow("the list, without a shortcut") << "Punkteliste1" << "Liste der Besten" << QKeySequence()
+                                                      << QKeySequence(Qt::ALT | Qt::Key_L);
+    }
+
+    void menuItemsNameTheirShortcuts()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QKeySequence, mnemonic);
+        Start();
+        auto* action = form_->findChild<QAction*>(item);
+        QVERIFY(action != nullptr);
+        QAccessibleInterface* menu = Accessible(Get<QMenu>("Spiel1"));
+        QAccessibleInterface* face = nullptr;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->object() == action)
+                face = menu->child(i);
+        QVERIFY(face != nullptr);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(QKeySequence::mnemonic(action->text()), mnemonic);
+    }
+
+    // Every item of every menu that has a shortcut names it, as the menu shows it.
+    void everyShortcutOfTheMenusIsInItsName()
+    {
+        Start();
+        QStringList withShortcut;
+        for (QMenu* menu : form_->findChildren<QMenu*>()) {
+            QAccessibleInterface* face = Accessible(menu);
+            for (int i = 0; i < face->childCount(); ++i) {
+                const auto* action = qobject_cast<const QAction*>(face->child(i)->object());
+                if (action == nullptr || action->shortcut().isEmpty())
+                    continue;
+                withShortcut << action->objectName();
+                const QString key = action->shortcut().toString(QKeySequence::NativeText);
+                QVERIFY2(face->child(i)->text(QAccessible::Name).endsWith(u'\t' + key), qPrintable(action->objectName()));
+            }
+        }
+        withShortcut.sort();
+        QCOMPARE(withShortcut, QStringList({"Beenden1", "NeuesSpiel1", "Pause1"}));
+    }
+
+    // Shown, the menus are the very pictures they were with the plain names, which leave the
+    // shortcut to the menu.
+    void theMenusLookAsWithThePlainNames()
+    {
+        Start();
+        const auto shot = [](QMenu* menu) {
+            menu->popup(QPoint(300, 200));
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(menu)); }();
+            const QImage picture = menu->grab().toImage();
+            menu->hide();
+            return picture;
+        };
+        QStringList compared;
+        for (QMenu* menu : form_->findChildren<QMenu*>()) {
+            const QImage now = shot(menu);
+            QList<std::pair<QAction*, QString>> named;
+            for (QAction* action : menu->actions()) {
+                if (action->text().contains(u'\t')) {
+                    named.append({action, action->text()});
+                    action->setText(action->text().section(u'\t', 0, 0));
+                }
+            }
+            const QImage plain = shot(menu);
+            for (const auto& [action, text] : named)
+                action->setText(text);
+            QVERIFY(!now.isNull());
+            QCOMPARE(now, plain);
+            for (const auto& [action, text] : named)
+                compared << action->objectName();
+        }
+        compared.sort();
+        QCOMPARE(compared, QStringList({"Beenden1", "NeuesSpiel1", "Pause1"}));
     }
 
     void namePromptIsNamedForWhatItAsks()
