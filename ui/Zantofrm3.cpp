@@ -88,7 +88,7 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     , rules_(state_, *host_, clock_, random_)
 {
     rules_.SetEvents(announcer_.get());
-    DressForm(*ui_, *this);
+    FinishForm(*ui_, *this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);

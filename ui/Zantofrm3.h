@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Clock.h"
-#include "FormDress.h"
+#include "FormSetup.h"
 #include "GameRules.h"
 #include "GameState.h"
 #include "Random.h"

@@ -1,4 +1,4 @@
-#include "FormDress.h"
+#include "FormSetup.h"
 
 #include "ui_Zantofrm3.h"
 
@@ -49,7 +49,7 @@ FormLayout LayOutForm(Ui::TForm2& form)
     return layout;
 }
 
-void DressForm(Ui::TForm2& form, QWidget& window)
+void FinishForm(Ui::TForm2& form, QWidget& window)
 {
     for (QAction* item : window.findChildren<QAction*>())
         SetTick(item, item->isChecked());
