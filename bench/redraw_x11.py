@@ -2,9 +2,14 @@
 """Plays the steps of removal_plan on one or more running copies of the program, each on its
 own X server, and measures every single key press or window resize the plan names: CPU time of
 the program and its X server together, and wall time until both are quiet again. The copies
-take turns round by round, and each round also times one plain frame copy (frame_copy), so
-CPU comes out in frame copies of the same moment. Started by bench/redraw_x11.sh, which starts
-the servers and the programs and hands over their ids:
+take turns step by step, the first of them changing from step to step, so that both sides of
+a comparison meet the machine in the same state; each round also times one plain frame copy
+(frame_copy), so CPU comes out in frame copies of the same moment. The CPU is read from each
+process's own clock, which keeps the time of its threads that have ended (the walls' threads
+of a resize); the whole run's figure is checked against the kernel's count in /proc/PID/stat.
+Every measured resize goes to a size the program has not had before, as in a live drag, so no
+picture kept by size can serve it. Started by bench/redraw_x11.sh, which starts the servers and
+the programs and hands over their ids:
   redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO ...
 PLAN holds two phases of rounds: the default window, then the window grown to a 2178 px square;
 the first WARMUP rounds of each phase are played but not counted."""
@@ -47,6 +52,8 @@ x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
 x11.XGetImage.restype = ctypes.POINTER(XImage)
@@ -59,6 +66,7 @@ xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
 
 
 def cpu_clock(pid):
+    # The process's clock, not a thread's: the kernel adds an ended thread's time to it.
     clock = ctypes.c_int()
     if libc.clock_getcpuclockid(pid, ctypes.byref(clock)) != 0:
         sys.exit(f"no CPU clock for process {pid}")
@@ -77,10 +85,29 @@ class Copy:
         if not self.display:
             sys.exit(f"cannot open display :{display}")
         self.window = int(window)
-        self.clocks = [cpu_clock(int(pid)), cpu_clock(int(server))]
+        self.screen = self.size(x11.XDefaultRootWindow(self.display))
+        self.pids = [int(pid), int(server)]
+        self.clocks = [cpu_clock(p) for p in self.pids]
+        self.started = (self.cpu(), self.ticks())
         self.keycodes = {}
         self.samples = {}  # (phase, action) -> [(cpu ns, wall ns, frame copy ns)]
         self.checks = []   # (round, side matched or None)
+        self.sizes = set()  # every window size the program was given
+        self.resizes = 0    # measured resize steps so far in this phase
+
+    # The kernel's count of the processes' CPU time in ticks, threads that ended included.
+    def ticks(self):
+        total = 0
+        for pid in self.pids:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        return total
+
+    # The clocks' CPU time since the start against the kernel's ticks, both in ns.
+    def cpu_against_ticks(self):
+        tick_ns = 1e9 / os.sysconf("SC_CLK_TCK")
+        return self.cpu() - self.started[0], (self.ticks() - self.started[1]) * tick_ns, tick_ns
 
     def cpu(self):
         return sum(time.clock_gettime_ns(clock) for clock in self.clocks)
@@ -116,14 +143,15 @@ class Copy:
             xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         x11.XFlush(self.display)
 
-    def size(self):
+    def size(self, window=None):
         root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
         w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        x11.XGetGeometry(self.display, self.window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+        x11.XGetGeometry(self.display, self.window if window is None else window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
                          ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
         return w.value, h.value
 
     def resize(self, width, height):
+        self.sizes.add((width, height))
         x11.XResizeWindow(self.display, self.window, width, height)
         x11.XFlush(self.display)
 
@@ -253,29 +281,65 @@ def clear_of_level_mark(longest_round_s=45):
         time.sleep(to_mark + 1)
 
 
-def play(copy, steps, phase, counted, unit, window):
+def fresh_size(copy, window):
+    """The next measured resize's window: one pixel per cell larger than the phase's window,
+    then as much smaller, then two pixels per cell larger, and so on, each a size the program
+    has never had."""
+    k = copy.resizes // 2 + 1
+    sign = 1 if copy.resizes % 2 == 0 else -1
+    copy.resizes += 1
+    size = (window[0] + sign * k * copy.grow, window[1] + sign * k * copy.grow)
+    if size in copy.sizes:
+        sys.exit(f"{copy.name}: the window had {size[0]} x {size[1]} before")
+    if size[0] > copy.screen[0] or size[1] > copy.screen[1]:
+        sys.exit(f"{copy.name}: a window of {size[0]} x {size[1]} is larger than the screen; fewer rounds")
+    return size
+
+
+# Every counted sample, one line each, for a closer look: SAMPLES=FILE.
+def keep(copy, phase, action, cpu, wall, unit):
+    copy.samples.setdefault((phase, action), []).append((cpu, wall, unit))
+    if os.environ.get("SAMPLES"):
+        with open(os.environ["SAMPLES"], "a") as out:
+            print(f"{copy.name} {phase} {action} {cpu / unit:.3f} {wall / 1e6:.2f} {' '.join(map(str, copy.size()))}",
+                  file=out)
+
+
+def play_step(copy, step, steps, phase, counted, unit, window):
+    kind = step[0]
+    if kind == "keys":
+        copy.press(step[1:])
+        copy.settle()
+    elif kind == "key":
+        cpu, wall = copy.measure(lambda: copy.press([step[1]]))
+        if counted:
+            keep(copy, phase, step[2], cpu, wall, unit)
+    elif kind == "expect":
+        pass  # read with the removal before it
+    elif kind == "resize":
+        width, height = fresh_size(copy, window)
+        cpu, wall = copy.measure(lambda: copy.resize(width, height))
+        if counted:
+            keep(copy, phase, step[2], cpu, wall, unit)
+        if step[1] == "back":
+            # The pictures after the next removal are planned for the phase's window.
+            copy.resize(*window)
+            copy.settle()
+    else:
+        sys.exit(f"unknown step {step}")
+    if kind == "key" and step[2] == "removal":
+        copy.settle()
+        copy.checks.append((phase, copy.shows(expected_after(steps, step))))
+
+
+# One round on every copy, step by step: each step is taken by all copies before the next, the
+# first of them taking turns, so that a slow spell of the machine falls on both sides alike.
+def play(copies, steps, phase, counted, unit, windows):
     clear_of_level_mark()
-    for step in steps:
-        kind = step[0]
-        if kind == "keys":
-            copy.press(step[1:])
-            copy.settle()
-        elif kind == "key":
-            cpu, wall = copy.measure(lambda: copy.press([step[1]]))
-            if counted:
-                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
-        elif kind == "expect":
-            pass  # read with the removal before it
-        elif kind == "resize":
-            width, height = window if step[1] == "back" else (window[0] + copy.grow, window[1] + copy.grow)
-            cpu, wall = copy.measure(lambda: copy.resize(width, height))
-            if counted:
-                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
-        else:
-            sys.exit(f"unknown step {step}")
-        if kind == "key" and step[2] == "removal":
-            copy.settle()
-            copy.checks.append((phase, copy.shows(expected_after(steps, step))))
+    for number, step in enumerate(steps):
+        order = copies if number % 2 == 0 else list(reversed(copies))
+        for copy in order:
+            play_step(copy, step, steps, phase, counted, unit, windows[copy.name])
 
 
 def expected_after(steps, removal):
@@ -339,18 +403,19 @@ def main():
     units = {"default": [], "large": []}
     screens = {"default": [], "large": []}
     windows = {copy.name: copy.size() for copy in copies}
+    for copy in copies:
+        copy.sizes.add(windows[copy.name])
     for number, steps in enumerate(rounds):
         phase = "default" if number < half else "large"
         if number == half:
             for copy in copies:
                 windows[copy.name] = copy.fit_square()
+                copy.resizes = 0
         unit = frame_copy_ns(frame_copy, SQUARE)
         units[phase].append(unit)
         screens[phase].append(frame_copy_ns(frame_copy, *SCREEN))
         counted = (number % half) >= warmup
-        order = copies if number % 2 == 0 else list(reversed(copies))
-        for copy in order:
-            play(copy, steps, phase, counted, unit, windows[copy.name])
+        play(copies, steps, phase, counted, unit, windows)
         print(f"round {number} ({phase}{'' if counted else ', warm-up'}) done", file=sys.stderr)
         # The figures so far, for a run that is cut short: PROGRESS=FILE.
         if os.environ.get("PROGRESS"):
@@ -361,6 +426,14 @@ def main():
                 finally:
                     sys.stdout = saved
     report(copies, phases, units, screens)
+    counted_all = True
+    for number, copy in enumerate(copies, 1):
+        clocks, ticks, tick = copy.cpu_against_ticks()
+        print(f"#{number}: CPU over the run by the process clocks {clocks / 1e9:.3f} s, "
+              f"by the kernel's ticks {ticks / 1e9:.3f} s")
+        counted_all &= abs(clocks - ticks) <= 0.02 * ticks + 2 * len(copy.pids) * tick
+    if not counted_all:
+        sys.exit("the process clocks and the kernel's ticks disagree")
     if any(side is None for copy in copies for _, side in copy.checks):
         sys.exit("a removal did not leave the planned picture")
 

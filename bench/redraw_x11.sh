@@ -4,8 +4,10 @@
 # turn, a hard drop with its landing, the drop that removes a layer, a new game after a dense
 # pit) and single resize steps, each from quiet to quiet, as CPU time of the program and its X
 # server together in units of one plain frame copy timed in the same run, and as wall time.
-# Several programs (this build's and an older one's, say) run side by side, each on its own
-# X server, and take turns round by round; the figures are medians over the rounds.
+# The CPU comes from the processes' own clocks, which keep the time of every thread, those that
+# ended included. Each measured resize goes to a size the program has never had, as in a live
+# drag. Several programs (this build's and an older one's, say) run side by side, each on its
+# own X server, and take turns step by step; the figures are medians over the rounds.
 #
 # The keys come from removal_plan, which plays the same game by the same rules. For that the
 # pieces must come as planned: each program is started under gdb, which returns from the
@@ -81,7 +83,7 @@ for argument in "$@"; do
   index=$((index + 1))
   folder="$work/copy$index"
   mkdir "$folder"
-  XVFB_SCREEN=2600x2400x24 xvfb_start
+  XVFB_SCREEN=3000x3000x24 xvfb_start
   servers+=("$XVFB_PID")
   printf 'FieldCount=11\r\nDeep=20\r\nSpeed=100000\r\nP1Align=3\r\n' > "$folder/zanto3d.ini"
   cp "$(realpath "$program")" "$folder/zanto3d"
