@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <chrono>
 
 namespace zanto {
 
@@ -20,22 +23,36 @@ const QLoggingCategory& StartupLog()
     return category;
 }
 
+int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
-// The renderer's frames go to the paint box that shows them, without a stop on the way.
+// The renderer's frames go to the paint box, which shows them when the pace says.
 class PitView::Frames final : public FrameTarget {
 public:
-    explicit Frames(PaintBox& box) : box_(box) {}
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override { box_.ShowFrame(frame, topLeft, changed); }
+    explicit Frames(PitView& view) : view_(view) {}
+    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override
+    {
+        view_.box_.TakeFrame(frame, topLeft, changed);
+        if (view_.box_.Waiting())
+            view_.Paced();
+    }
 
 private:
-    PaintBox& box_;
+    PitView& view_;
 };
 
 PitView::PitView(QWidget& window, QWidget& playArea, PaintBox& box)
     : window_(window), playArea_(playArea), box_(box), traceFirstFrame_(StartupLog().isDebugEnabled())
 {
     quitWatch_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &box_, [this] { quitting_ = true; });
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&flushTimer_, &QTimer::timeout, &box_, [this] { FlushWaiting(); });
     frameWatch_ = QObject::connect(&box_, &PaintBox::FramePainted, &box_, [this] {
         if (!traceFirstFrame_)
             return;
@@ -52,13 +69,14 @@ PitView::~PitView()
 
 void PitView::Create(GameState& state)
 {
-    frames_ = std::make_unique<Frames>(box_);
+    frames_ = std::make_unique<Frames>(*this);
     renderer_ = std::make_unique<PitRenderer>(state, *frames_);
     renderer_->SetDevicePixelRatio(window_.devicePixelRatioF());
 }
 
 void PitView::Release()
 {
+    box_.ForgetFrame();
     renderer_.reset();
     frames_.reset();
 }
@@ -73,6 +91,7 @@ void PitView::Redraw()
         box_.update();
         return;
     }
+    redrawBegan_ = Now();
     renderer_->RedrawPit();
 }
 
@@ -87,6 +106,7 @@ void PitView::Resize()
     if (!renderer_)
         return;
     const bool quitting = quitting_ || QCoreApplication::closingDown();
+    box_.ForgetFrame();
     renderer_->Panel2Resize(playArea_.width(), playArea_.height(), quitting);
 }
 
@@ -95,8 +115,45 @@ void PitView::FollowScreen()
 {
     if (!renderer_)
         return;
+    box_.ForgetFrame();
     renderer_->SetDevicePixelRatio(window_.devicePixelRatioF());
     Redraw();
+}
+
+void PitView::Paced()
+{
+    const int64_t now = Now();
+    const int64_t period = RefreshPeriod();
+    if (pace_.ShowNow(redrawBegan_, now, period)) {
+        box_.Flush();
+        pace_.Shown(Now());
+    }
+    // The timer fires once the handler is done: it ends the burst and shows what waits then.
+    if (!flushTimer_.isActive())
+        flushTimer_.start(0);
+}
+
+void PitView::FlushWaiting()
+{
+    pace_.BurstEnded();
+    if (!pace_.Waiting())
+        return;
+    // Not sooner than a refresh after the last picture.
+    const int64_t delay = pace_.Delay(Now(), RefreshPeriod());
+    if (delay > 0) {
+        flushTimer_.start(static_cast<int>((delay + 999'999) / 1'000'000));
+        return;
+    }
+    box_.Flush();
+    pace_.Shown(Now());
+}
+
+// The screen's own refresh, 60 Hz where it does not tell.
+int64_t PitView::RefreshPeriod() const
+{
+    const QScreen* screen = window_.screen();
+    const qreal rate = screen != nullptr ? screen->refreshRate() : 0;
+    return static_cast<int64_t>(1e9 / (rate >= 1 ? rate : 60.0));
 }
 
 bool PitView::Seen() const
