@@ -54,6 +54,9 @@ PitView::PitView(QWidget& window, QWidget& playArea, PaintBox& box)
     flushTimer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&flushTimer_, &QTimer::timeout, &box_, [this] { FlushWaiting(); });
     frameWatch_ = QObject::connect(&box_, &PaintBox::FramePainted, &box_, [this] {
+        // A paint, the pace's or the platform's, has put all that waited on the screen.
+        if (!box_.Waiting())
+            pace_.Shown(Now());
         if (!traceFirstFrame_)
             return;
         traceFirstFrame_ = false;
@@ -87,6 +90,7 @@ void PitView::Redraw()
         return;
     // Nobody would see the frame: it is built when the window is shown again.
     if (!Seen()) {
+        box_.ForgetFrame();
         renderer_->MarkFrameStale();
         box_.update();
         return;
@@ -124,11 +128,12 @@ void PitView::Paced()
 {
     const int64_t now = Now();
     const int64_t period = RefreshPeriod();
-    if (pace_.ShowNow(redrawBegan_, now, period)) {
+    if (pace_.ShowNow(redrawBegan_, now, period))
         box_.Flush();
-        pace_.Shown(Now());
-    }
-    // The timer fires once the handler is done: it ends the burst and shows what waits then.
+    else if (pace_.Delay(now, period) == 0)
+        box_.Post(); // in the window's paint after the handler, with the labels that changed
+    // The timer fires once the handler is done: it ends the burst, and shows what still waits
+    // for a refresh to pass.
     if (!flushTimer_.isActive())
         flushTimer_.start(0);
 }
@@ -136,7 +141,7 @@ void PitView::Paced()
 void PitView::FlushWaiting()
 {
     pace_.BurstEnded();
-    if (!pace_.Waiting())
+    if (!box_.Waiting())
         return;
     // Not sooner than a refresh after the last picture.
     const int64_t delay = pace_.Delay(Now(), RefreshPeriod());
@@ -145,7 +150,6 @@ void PitView::FlushWaiting()
         return;
     }
     box_.Flush();
-    pace_.Shown(Now());
 }
 
 // The screen's own refresh, 60 Hz where it does not tell.

@@ -106,11 +106,18 @@ void PaintBox::Flush()
     frameFresh_ = false;
 }
 
+void PaintBox::Post()
+{
+    posted_ = true;
+    update(waiting_);
+}
+
 void PaintBox::paintEvent(QPaintEvent* event)
 {
     // This paint shows the current picture wherever it paints.
     waiting_ -= event->region();
-    if (!frameFresh_) {
+    const bool posted = std::exchange(posted_, false);
+    if (!frameFresh_ && !(posted && frameKept_)) {
         // The view of the last picture may be gone with it; the handler hands over the current one.
         frame_ = QImage();
         frameKept_ = false;

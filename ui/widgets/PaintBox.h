@@ -35,6 +35,9 @@ public:
     void TakeFrame(const QImage& frame, QPoint topLeft, QRect changed);
     // Puts every part that waits on the screen before returning, in one paint.
     void Flush();
+    // Puts every part that waits on the screen with the window's next paint, which Qt makes
+    // once the handler is done, together with whatever else of the window changed.
+    void Post();
     bool Waiting() const { return !waiting_.isEmpty(); }
     // The caller's pixels are about to change or go: a flush asks for the picture again.
     void ForgetFrame() { frameKept_ = false; }
@@ -62,6 +65,7 @@ private:
     bool painting_ = false;
     bool frameKept_ = false;  // frame_ still shows the caller's pixels as they are
     bool frameFresh_ = false; // the paint under way may take frame_ without asking again
+    bool posted_ = false;     // the next paint may take frame_ while it is kept
 };
 
 } // namespace zanto
