@@ -10,7 +10,9 @@ of a resize); the whole run's figure is checked against the kernel's count in /p
 Every measured resize goes to a size the program has not had before, as in a live drag, so no
 picture kept by size can serve it. Started by bench/redraw_x11.sh, which starts the servers and
 the programs and hands over their ids:
-  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO ...
+  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO:READER_RUN ...
+READER_RUN is empty, or the XDG_RUNTIME_DIR of the copy's accessibility bus and screen reader,
+whose CPU is then measured too, beside that of the program and its X server.
 PLAN holds two phases of rounds: the default window, then the window grown to a 2178 px square;
 the first WARMUP rounds of each phase are played but not counted."""
 
@@ -65,19 +67,26 @@ x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(cty
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
-def cpu_clock(pid):
+def cpu_clock_of(pid):
     # The process's clock, not a thread's: the kernel adds an ended thread's time to it.
     clock = ctypes.c_int()
     if libc.clock_getcpuclockid(pid, ctypes.byref(clock)) != 0:
-        sys.exit(f"no CPU clock for process {pid}")
+        raise OSError(ctypes.get_errno(), f"no CPU clock for process {pid}")
     return clock.value
+
+
+def cpu_clock(pid):
+    try:
+        return cpu_clock_of(pid)
+    except OSError as error:
+        sys.exit(str(error))
 
 
 class Copy:
     """One running program on its own X server."""
 
     def __init__(self, argument):
-        self.name, display, window, pid, server, ratio = argument.rsplit(":", 5)
+        self.name, display, window, pid, server, ratio, run = argument.rsplit(":", 6)
         self.ratio = float(ratio)
         # One logical pixel more for each of the 11 cells.
         self.grow = -(-11 * int(self.ratio * 2) // 2)
@@ -89,6 +98,12 @@ class Copy:
         self.pids = [int(pid), int(server)]
         self.clocks = [cpu_clock(p) for p in self.pids]
         self.started = (self.cpu(), self.ticks())
+        # With a screen reader: the folder its processes and those of the accessibility bus
+        # have as XDG_RUNTIME_DIR, by which they are found.
+        self.run = run
+        self.groups = {"bus": {}, "reader": {}}  # pid -> clock
+        self.last = {}                           # clock -> last reading, for a process gone
+        self.find_reader()
         self.keycodes = {}
         self.samples = {}  # (phase, action) -> [(cpu ns, wall ns, frame copy ns)]
         self.checks = []   # (round, side matched or None)
@@ -112,16 +127,58 @@ class Copy:
     def cpu(self):
         return sum(time.clock_gettime_ns(clock) for clock in self.clocks)
 
-    # Waits until the program and its server have been quiet for QUIET_NS, starting from a
-    # known CPU reading at a known time; gives the time of the last activity and the CPU then.
-    def settle(self, start_ns=None, start_cpu=None):
+    # The accessibility bus (its launcher, its dbus-daemon and the registry, and the session
+    # bus) and the reader (Orca, speech-dispatcher and its output module): every process that
+    # has the copy's folder as XDG_RUNTIME_DIR, but the program. Some start only when first
+    # needed, so they are looked for again before every round.
+    def find_reader(self):
+        if not self.run:
+            return
+        mark = f"XDG_RUNTIME_DIR={self.run}".encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) in self.pids:
+                continue
+            pid = int(entry)
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    if mark not in environ.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/comm") as comm:
+                    command = comm.read().strip()
+            except OSError:
+                continue
+            group = "reader" if command.startswith(("orca", "speech-dispatch", "sd_")) else "bus"
+            if pid not in self.groups[group]:
+                try:
+                    self.groups[group][pid] = cpu_clock_of(pid)
+                except OSError:
+                    pass
+
+    def group_cpu(self, group):
+        total = 0
+        for clock in self.groups[group].values():
+            try:
+                self.last[clock] = time.clock_gettime_ns(clock)
+            except OSError:
+                pass  # ended: its time so far
+            total += self.last.get(clock, 0)
+        return total
+
+    # Program and X server, the bus, the reader.
+    def readings(self):
+        return self.cpu(), self.group_cpu("bus"), self.group_cpu("reader")
+
+    # Waits until the program and its server (and the bus and the reader, where there are)
+    # have been quiet for QUIET_NS, starting from known CPU readings at a known time; gives
+    # the time of the last activity and the readings then.
+    def settle(self, start_ns=None, start=None):
         last_change = start_ns if start_ns is not None else time.monotonic_ns()
-        last = start_cpu if start_cpu is not None else self.cpu()
+        last = start if start is not None else self.readings()
         begin = last_change
         while True:
             time.sleep(POLL_S)
-            now, current = time.monotonic_ns(), self.cpu()
-            if current - last > NOISE_NS:
+            now, current = time.monotonic_ns(), self.readings()
+            if sum(current) - sum(last) > NOISE_NS:
                 last, last_change = current, now
             elif now - last_change >= QUIET_NS:
                 return last_change, current
@@ -156,12 +213,14 @@ class Copy:
         x11.XFlush(self.display)
 
     # Times one action from quiet to quiet.
+    # Gives the CPU of program and server, the wall time, and the CPU of bus and reader.
     def measure(self, action):
         self.settle()
-        start_cpu, start = self.cpu(), time.monotonic_ns()
+        before, start = self.readings(), time.monotonic_ns()
         action()
-        end, end_cpu = self.settle(start, start_cpu)
-        return end_cpu - start_cpu, end - start
+        end, after = self.settle(start, before)
+        cpu, bus, reader = (a - b for a, b in zip(after, before))
+        return cpu, end - start, bus, reader
 
     # The window's pixels, as 32-bit words, each with its unused byte set as Qt sets it.
     def pixels(self):
@@ -297,12 +356,13 @@ def fresh_size(copy, window):
 
 
 # Every counted sample, one line each, for a closer look: SAMPLES=FILE.
-def keep(copy, phase, action, cpu, wall, unit):
-    copy.samples.setdefault((phase, action), []).append((cpu, wall, unit))
+def keep(copy, phase, action, measured, unit):
+    cpu, wall, bus, reader = measured
+    copy.samples.setdefault((phase, action), []).append((cpu, wall, unit, bus, reader))
     if os.environ.get("SAMPLES"):
         with open(os.environ["SAMPLES"], "a") as out:
-            print(f"{copy.name} {phase} {action} {cpu / unit:.3f} {wall / 1e6:.2f} {' '.join(map(str, copy.size()))}",
-                  file=out)
+            print(f"{copy.name} {phase} {action} {cpu / unit:.3f} {wall / 1e6:.2f} {' '.join(map(str, copy.size()))}"
+                  f" {bus / unit:.3f} {reader / unit:.3f}", file=out)
 
 
 def play_step(copy, step, steps, phase, counted, unit, window):
@@ -311,16 +371,16 @@ def play_step(copy, step, steps, phase, counted, unit, window):
         copy.press(step[1:])
         copy.settle()
     elif kind == "key":
-        cpu, wall = copy.measure(lambda: copy.press([step[1]]))
+        measured = copy.measure(lambda: copy.press([step[1]]))
         if counted:
-            keep(copy, phase, step[2], cpu, wall, unit)
+            keep(copy, phase, step[2], measured, unit)
     elif kind == "expect":
         pass  # read with the removal before it
     elif kind == "resize":
         width, height = fresh_size(copy, window)
-        cpu, wall = copy.measure(lambda: copy.resize(width, height))
+        measured = copy.measure(lambda: copy.resize(width, height))
         if counted:
-            keep(copy, phase, step[2], cpu, wall, unit)
+            keep(copy, phase, step[2], measured, unit)
         if step[1] == "back":
             # The pictures after the next removal are planned for the phase's window.
             copy.resize(*window)
@@ -336,6 +396,8 @@ def play_step(copy, step, steps, phase, counted, unit, window):
 # first of them taking turns, so that a slow spell of the machine falls on both sides alike.
 def play(copies, steps, phase, counted, unit, windows):
     clear_of_level_mark()
+    for copy in copies:
+        copy.find_reader()
     for number, step in enumerate(steps):
         order = copies if number % 2 == 0 else list(reversed(copies))
         for copy in order:
@@ -360,12 +422,14 @@ def report(copies, phases, units, screens):
         screen = statistics.median(screens[phase]) / 1e6
         print(f"\n{title}; unit: one plain frame copy of {SQUARE} x {SQUARE} pixels = {unit:.3f} ms CPU (median); "
               f"in brackets: copies of a whole {SCREEN[0]} x {SCREEN[1]} window = {screen:.3f} ms")
-        print("CPU: median [first quartile-third quartile] (median in whole-window copies); wall: median ms [quartiles]")
+        print("CPU: median [first quartile-third quartile] (median in whole-window copies); wall: median ms [quartiles]"
+              + ("; paired: median of the CPU ratios of the steps the two took one after the other"
+                 if len(copies) == 2 else ""))
         header = f"{'action':<20} {'n':>3}"
         for number, _ in enumerate(copies, 1):
             header += f" | #{number} CPU  wall ms"
         if len(copies) == 2:
-            header += f" | {'CPU 1/2':>7} {'wall 1/2':>8}"
+            header += f" | {'CPU 1/2':>7} {'wall 1/2':>8} {'paired':>6}"
         print(header)
         for name in names:
             row = None
@@ -374,8 +438,8 @@ def report(copies, phases, units, screens):
                 samples = copy.samples.get((phase, name), [])
                 if not samples:
                     break
-                cpu, low, high = quartiles([c / u for c, _, u in samples])
-                wall, wall_low, wall_high = quartiles([w / 1e6 for _, w, _ in samples])
+                cpu, low, high = quartiles([c / u for c, _, u, _, _ in samples])
+                wall, wall_low, wall_high = quartiles([w / 1e6 for _, w, _, _, _ in samples])
                 medians.append((cpu, wall))
                 row = (row or f"{titles[name]:<20} {len(samples):>3}") + \
                     f" | {cpu:>6.2f} [{low:.2f}-{high:.2f}] ({cpu * unit / screen:.2f}) " \
@@ -384,8 +448,26 @@ def report(copies, phases, units, screens):
                 continue
             if len(copies) == 2:
                 (cpu1, wall1), (cpu2, wall2) = medians
-                row += f" | {cpu1 / cpu2:>7.2f} {wall1 / wall2:>8.2f}"
+                # The two took each step one right after the other: the median of those pairs'
+                # ratios is less moved by a slow spell of the machine than the medians' ratio.
+                first, second = (copy.samples[(phase, name)] for copy in copies)
+                paired = statistics.median(a[0] / b[0] for a, b in zip(first, second))
+                row += f" | {cpu1 / cpu2:>7.2f} {wall1 / wall2:>8.2f} {paired:>6.2f}"
             print(row)
+        # With a screen reader: what the accessibility bus and the reader spent on each action.
+        if any(copy.run for copy in copies):
+            print("with a screen reader listening, CPU median [quartiles] of the bus; of the reader:")
+            for name in names:
+                row = f"{titles[name]:<20}"
+                for number, copy in enumerate(copies, 1):
+                    samples = copy.samples.get((phase, name), [])
+                    if not samples:
+                        break
+                    bus, bus_low, bus_high = quartiles([b / u for _, _, u, b, _ in samples])
+                    reader, reader_low, reader_high = quartiles([r / u for _, _, u, _, r in samples])
+                    row += f" | #{number} {bus:.2f} [{bus_low:.2f}-{bus_high:.2f}]; {reader:.2f} [{reader_low:.2f}-{reader_high:.2f}]"
+                else:
+                    print(row)
     print()
     for number, copy in enumerate(copies, 1):
         good = sum(1 for _, side in copy.checks if side is not None)
