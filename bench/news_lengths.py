@@ -41,10 +41,10 @@ def forms(cells):
         ("landing", "Gelandet in Schicht 11. " + old_piece(cells, 1, 10), "Neu %s noch 10." % " ".join(cells)),
         ("landing, full layer",
          "Gelandet in Schicht 11. Schicht 11 voll, 25 Punkte. " + old_piece(cells, 1, 10),
-         "Neu %s noch 10. Schicht 11 voll." % " ".join(cells)),
+         "Neu %s noch 10. Voll." % " ".join(cells)),
         ("landing, full layer, level",
          "Gelandet in Schicht 11. Schicht 11 voll, 25 Punkte. Level 3. " + old_piece(cells, 1, 10),
-         "Neu %s noch 10. Schicht 11 voll. Level 3." % " ".join(cells)),
+         "Neu %s noch 10. Voll. Level 3." % " ".join(cells)),
     ]
 
 
