@@ -85,11 +85,14 @@ struct Recolour {
         // Past the middle everything moves by the stretch; the middle row itself repeats.
         const int32_t firstRow = shiftY + run.Row + (run.Row > stamp.MiddleRow ? stretchY : 0);
         const int32_t lastRow = firstRow + (run.Row == stamp.MiddleRow ? stretchY : 0); // included
-        const int32_t first = shiftX + run.First + (run.First > stamp.MiddleColumn ? stretchX : 0);
-        const int32_t last = shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0);
+        // Cut to the bitmap once for all the rows the run repeats on.
+        const int32_t first = std::max(shiftX + run.First + (run.First > stamp.MiddleColumn ? stretchX : 0), 0);
+        const int32_t last = std::min(shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0), rows.Width());
+        if (first >= last)
+            continue;
         const QRgb color = run.Color == recolour.From ? recolour.To : run.Color;
         for (int32_t y = std::max(firstRow, 0); y <= std::min(lastRow, rows.Height() - 1); ++y)
-            rows.Fill(y, first, last, color);
+            std::fill(rows.Row(y) + first, rows.Row(y) + last, color);
     }
 }
 
