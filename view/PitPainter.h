@@ -16,8 +16,9 @@ class QPen;
 
 namespace zanto {
 
-// The plain painting of the pit picture, one cube and one projection at a time: the reference
-// that every faster way of painting must match pixel for pixel.
+// The plain painting of the pit picture, one cube and one projection at a time, by Qt's own
+// calls and nothing else: the reference that every faster way of painting must match pixel
+// for pixel, the walls' span filler but for the pixels rule 5 leaves to Qt's rounding.
 
 QColor LayerColor(int32_t layer);
 QColor WallColor();

@@ -53,14 +53,15 @@ FaceRaster FaceRasterAt(qreal ratio, const Pixel& topLeft, const Pixel& bottomRi
 // none of at most four pixels.
 int32_t WholePixelPeriod(qreal ratio);
 
-// Rule 5, the slanted edge: at a ratio where SlantedEdgesHold, a quadrilateral drawn with the
-// outline pen and a solid brush, none of whose edges has no length and each of whose corners
-// ends a slanted edge, covers the screen pixels a fill by pixel centres gives: on each row the
-// pixels whose centres lie between its edges, the far one taken, the near one not, and the
-// band of the pen's width along each edge, both around the corners' PenMiddle, the fill at
-// ratio 1 half a pixel up and left of it. Pixels may differ from that only within SlantReach
-// screen pixels beyond the pen's half width of a slanted edge, where Qt rounds its own way;
-// OnSlantedEdge tells those. A corner between two edges along the axes Qt's joins leave ragged.
+// Rule 5, the slanted edge: at the ratios SlantedEdgesHold names, a quadrilateral drawn with
+// the outline pen and a solid brush, each of whose corners ends a slanted edge and none of
+// whose edges has no length, is what a fill by pixel centres gives: on each row the brush on
+// the pixels whose centres lie between its edges (the far edge's pixel taken, the near one's
+// not) and the pen on those within half its width of an edge, measured from the corners'
+// PenMiddle, the brush's at ratio 1 from half a pixel up and left of it. Where Qt's pixels
+// differ from that, they lie within SlantReach screen pixels beyond the pen's half width of
+// a slanted edge, where Qt rounds its own way; OnSlantedEdge tells those pixels. A corner
+// between two edges along the axes has no such rule: Qt's joins leave it ragged.
 constexpr qreal SlantReach = 1.5;
 bool SlantedEdgesHold(qreal ratio);
 using Quadrilateral = std::array<QPoint, 4>; // its corners in the order it goes round
