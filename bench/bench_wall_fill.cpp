@@ -4,6 +4,7 @@
 
 #include "PitPainter.h"
 #include "Projection.h"
+#include "WallFill.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,8 @@ namespace {
 using namespace zanto;
 
 // args: the square's side in screen pixels, the ratio in hundredths, the board.
-void Walls(benchmark::State& run, WallPaint paint, int threads)
+// threads: 0 for Qt's polygons, the plain painter's walls.
+void Walls(benchmark::State& run, int threads)
 {
     const qreal ratio = static_cast<qreal>(run.range(1)) / 100;
     GameState state;
@@ -28,7 +30,7 @@ void Walls(benchmark::State& run, WallPaint paint, int threads)
     state.BoardRect = layout.BoardRect;
     const PitShape shape = PitShape::Of(state);
     for (auto _ : run) {
-        QImage walls = PlainWalls(shape, ratio, paint, threads);
+        QImage walls = threads == 0 ? PlainWalls(shape, ratio) : FilledWalls(shape, ratio, threads);
         benchmark::DoNotOptimize(walls.constBits());
     }
     run.SetLabel(std::to_string(qRound(shape.Lens.BoardSize * ratio)) + " px");
@@ -45,8 +47,8 @@ void Sizes(benchmark::internal::Benchmark* bench)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Walls, Filler, WallPaint::Filler, 1)->Apply(Sizes);
-BENCHMARK_CAPTURE(Walls, FillerOnFourThreads, WallPaint::Filler, 4)->Apply(Sizes);
-BENCHMARK_CAPTURE(Walls, QtPolygons, WallPaint::Polygons, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, Filler, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, FillerOnFourThreads, 4)->Apply(Sizes);
+BENCHMARK_CAPTURE(Walls, QtPolygons, 0)->Apply(Sizes);
 
 BENCHMARK_MAIN();

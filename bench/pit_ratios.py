@@ -37,7 +37,7 @@ scenarios = [n for n in order if n in names] + sorted(names - set(order))
 configs = sorted({config for (_, _, config) in times}, key=lambda c: (c[2], c[1], c[0]))
 
 print(f"{'scenario':<20} {'px':>5} {'ratio':>5} {'board':>5} {'2 copies ms':>11} "
-      f"{'before ms':>10} {'after ms':>9} {'before/copies':>13} {'after/copies':>12}")
+      f"{'before ms':>10} {'after ms':>9} {'before/copies':>13} {'after/copies':>12} {'after/before':>12}")
 for name in scenarios:
     for config in configs:
         copies = times.get(("ref", "TwoFrameCopies", config))
@@ -47,5 +47,6 @@ for name in scenarios:
         before = times.get(("before", name, config))
         before_text = f"{before / 1000:10.2f}" if before is not None else f"{'-':>10}"
         before_ratio = f"{before / copies:13.2f}" if before is not None else f"{'-':>13}"
+        change = f"{after / before:12.3f}" if before is not None else f"{'-':>12}"
         print(f"{name:<20} {config[0]:>5} {config[1] / 100:>5g} {config[2]:>5} {copies / 1000:11.2f} "
-              f"{before_text} {after / 1000:9.2f} {before_ratio} {after / copies:12.3f}")
+              f"{before_text} {after / 1000:9.2f} {before_ratio} {after / copies:12.3f} {change}")

@@ -1,15 +1,9 @@
 #include "FaceFill.h"
 
-#include <algorithm>
-#include <cstddef>
+#include "ImageRows.h"
+#include "PitPainter.h"
 
 namespace zanto {
-
-namespace {
-
-constexpr QRgb OutlineRgb = 0xff000000;
-
-} // namespace
 
 FaceRaster FillableFace(const QImage& bitmap, const Pixel& topLeft, const Pixel& bottomRight)
 {
@@ -30,19 +24,18 @@ void FillFaceAtWholePixels(QImage& bitmap, FaceRaster raster, const Pixel& topLe
     const int32_t right = scale * bottomRight.X; // excluded
     const int32_t bottom = scale * bottomRight.Y;
     inside |= 0xff000000;
-    uchar* bits = bitmap.bits();
-    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    const QRgb outline = OutlineRgb();
+    const ImageRows rows(bitmap);
     for (int32_t y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
         if (y < top + scale || y >= bottom - scale) {
             const bool edgeRow = y == top || y == bottom - 1;
-            std::fill(row + left + (edgeRow ? raster.CornerInset : 0), row + right, OutlineRgb);
+            rows.Fill(y, left + (edgeRow ? raster.CornerInset : 0), right, outline);
         } else if (right - left <= 2 * scale) {
-            std::fill(row + left, row + right, OutlineRgb); // too narrow for an inside
+            rows.Fill(y, left, right, outline); // too narrow for an inside
         } else {
-            std::fill(row + left, row + left + scale, OutlineRgb);
-            std::fill(row + left + scale, row + right - scale, inside);
-            std::fill(row + right - scale, row + right, OutlineRgb);
+            rows.Fill(y, left, left + scale, outline);
+            rows.Fill(y, left + scale, right - scale, inside);
+            rows.Fill(y, right - scale, right, outline);
         }
     }
 }

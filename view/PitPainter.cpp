@@ -1,13 +1,11 @@
 #include "PitPainter.h"
 
 #include "ColorRef.h"
-#include "WallFill.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-
 
 namespace zanto {
 
@@ -55,20 +53,17 @@ WallPiece Polygon(const CubePixels& corners, const FaceCorners& order)
     return points;
 }
 
-void DrawPolygon(QPainter& canvas, const CubePixels& corners, const FaceCorners& order)
+void DrawPolygon(QPainter& canvas, const WallPiece& points)
 {
-    const WallPiece points = Polygon(corners, order);
     canvas.drawPolygon(points.data(), static_cast<int>(points.size()));
 }
 
-// The filler writes into the image the canvas paints on, which Qt's raster engine shows at once.
-void DrawWallPiece(QPainter& canvas, const CubePixels& corners, const FaceCorners& order, WallPaint paint)
+// The floor cell (x, y): the far face of the bottom layer's cube.
+void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight)
 {
-    QPaintDevice* device = canvas.device();
-    if (paint == WallPaint::Filler && device != nullptr && device->devType() == QInternal::Image
-        && FillWallPiece(*static_cast<QImage*>(device), Polygon(corners, order), canvas.brush().color().rgb()))
-        return;
-    DrawPolygon(canvas, corners, order);
+    const CubePixels corners = ProjectCube(shape, x, y, shape.Deep);
+    topLeft = ToPixel(corners[7]);
+    bottomRight = ToPixel(corners[2]);
 }
 
 } // namespace
@@ -96,6 +91,11 @@ QPen OutlinePen()
     pen.setWidth(1);
     pen.setCosmetic(false);
     return pen;
+}
+
+QRgb OutlineRgb()
+{
+    return ToQColor(clBlack).rgb();
 }
 
 QPen PiecePen()
@@ -167,7 +167,7 @@ SideFaces ShownSideFaces(const PitShape& shape, const CellLayer& cells, int32_t 
 
 void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces)
 {
-    faces.ForEachShown([&](const FaceCorners& order) { DrawPolygon(canvas, corners, order); });
+    faces.ForEachShown([&](const FaceCorners& order) { DrawPolygon(canvas, Polygon(corners, order)); });
 }
 
 void DrawNearFace(QPainter& canvas, const CubePixels& corners)
@@ -182,74 +182,31 @@ void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, i
     DrawNearFace(canvas, corners);
 }
 
-void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, const CubePixels& bottom,
-                      const CubePixels& left, const CubePixels& right)
+std::array<WallPiece, 4> WallPieces(const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
+                                    const CubePixels& right)
 {
-    pieces.push_back(Polygon(top, {4, 5, 6, 7}));
-    pieces.push_back(Polygon(bottom, {0, 1, 2, 3}));
-    pieces.push_back(Polygon(left, {0, 4, 7, 3}));
-    pieces.push_back(Polygon(right, {1, 2, 6, 5}));
+    return {Polygon(top, {4, 5, 6, 7}), Polygon(bottom, {0, 1, 2, 3}), Polygon(left, {0, 4, 7, 3}),
+            Polygon(right, {1, 2, 6, 5})};
 }
 
-void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
-                    std::optional<QRgb> clear)
-{
-    FillWallPieces(
-        bitmap, pieces, canvas.brush().color().rgb(), threads,
-        [&canvas](const WallPiece& piece) { canvas.drawPolygon(piece.data(), static_cast<int>(piece.size())); }, clear);
-}
-
-void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
-                    const CubePixels& right, WallPaint paint)
-{
-    DrawWallPiece(canvas, top, {4, 5, 6, 7}, paint);
-    DrawWallPiece(canvas, bottom, {0, 1, 2, 3}, paint);
-    DrawWallPiece(canvas, left, {0, 4, 7, 3}, paint);
-    DrawWallPiece(canvas, right, {1, 2, 6, 5}, paint);
-}
-
-void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint)
-{
-    const int32_t n = shape.FieldCount;
-    DrawWallPieces(canvas, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i), ProjectCube(shape, 0, j, i),
-                   ProjectCube(shape, n - 1, j, i), paint);
-}
-
-void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight)
-{
-    const CubePixels corners = ProjectCube(shape, x, y, shape.Deep);
-    topLeft = ToPixel(corners[7]);
-    bottomRight = ToPixel(corners[2]);
-}
-
-std::vector<WallPiece> AllWallPieces(const PitShape& shape)
-{
-    std::vector<WallPiece> pieces;
-    const int32_t n = shape.FieldCount;
-    for (int32_t i = 0; i <= shape.Deep; ++i)
-        for (int32_t j = 0; j < n; ++j)
-            AppendWallPieces(pieces, ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i),
-                             ProjectCube(shape, 0, j, i), ProjectCube(shape, n - 1, j, i));
-    return pieces;
-}
-
-void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint, int threads)
+void DrawWalls(QPainter& canvas, const PitShape& shape)
 {
     const int32_t n = shape.FieldCount;
     canvas.setBrush(WallColor());
-    QPaintDevice* device = canvas.device();
-    if (threads > 1 && paint == WallPaint::Filler && device != nullptr && device->devType() == QInternal::Image) {
-        DrawWallPieces(canvas, *static_cast<QImage*>(device), AllWallPieces(shape), threads);
-    } else {
-        for (int32_t i = 0; i <= shape.Deep; ++i)
-            for (int32_t j = 0; j < n; ++j)
-                DrawWallPieces(canvas, shape, i, j, paint);
-    }
+    for (int32_t i = 0; i <= shape.Deep; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            for (const WallPiece& piece : WallPieces(ProjectCube(shape, j, 0, i), ProjectCube(shape, j, n - 1, i),
+                                                     ProjectCube(shape, 0, j, i), ProjectCube(shape, n - 1, j, i)))
+                DrawPolygon(canvas, piece);
+    DrawFloor(canvas, shape);
+}
 
-    // The floor is the far face of the bottom layer, drawn over the walls' lower edges.
+// Drawn over the walls' lower edges.
+void DrawFloor(QPainter& canvas, const PitShape& shape)
+{
     canvas.setBrush(BackgroundColor());
-    for (int32_t x = 0; x < n; ++x)
-        for (int32_t y = 0; y < n; ++y) {
+    for (int32_t x = 0; x < shape.FieldCount; ++x)
+        for (int32_t y = 0; y < shape.FieldCount; ++y) {
             Pixel topLeft;
             Pixel bottomRight;
             FloorCell(shape, x, y, topLeft, bottomRight);
@@ -275,7 +232,7 @@ void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit)
     }
 }
 
-QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint, int threads)
+QImage PlainWalls(const PitShape& shape, qreal ratio)
 {
     QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
@@ -287,7 +244,7 @@ QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint, int threa
     PrepareCanvas(canvas);
     canvas.setBrush(BackgroundColor());
     canvas.setPen(OutlinePen());
-    DrawWalls(canvas, shape, paint, threads);
+    DrawWalls(canvas, shape);
     return walls;
 }
 
@@ -312,13 +269,17 @@ void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& c
     DrawLayer(canvas, shape, cells, layer);
 }
 
-QImage PlainFrame(const GameState& state, qreal ratio, WallPaint paint)
+QImage PlainFrameOver(QImage walls, const GameState& state)
 {
     const PitShape shape = PitShape::Of(state);
-    QImage frame = PlainWalls(shape, ratio, paint);
-    PaintPlainStack(frame, shape, state.Pit);
-    PaintPlainOutline(frame, shape, state.PieceOverlay, state.PieceLayer);
-    return frame;
+    PaintPlainStack(walls, shape, state.Pit);
+    PaintPlainOutline(walls, shape, state.PieceOverlay, state.PieceLayer);
+    return walls;
+}
+
+QImage PlainFrame(const GameState& state, qreal ratio)
+{
+    return PlainFrameOver(PlainWalls(PitShape::Of(state), ratio), state);
 }
 
 } // namespace zanto

@@ -2,14 +2,12 @@
 
 #include "GameState.h"
 #include "Projection.h"
-#include "WallFill.h"
 
 #include <QPoint>
+#include <QRgb>
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 class QColor;
 class QImage;
@@ -18,13 +16,16 @@ class QPen;
 
 namespace zanto {
 
-// The plain painting of the pit picture, one cube and one projection at a time: the reference
-// that every faster way of painting must match pixel for pixel.
+// The plain painting of the pit picture, one cube and one projection at a time, by Qt's own
+// calls and nothing else: the reference that every faster way of painting must match pixel
+// for pixel, the walls' span filler but for the pixels rule 5 leaves to Qt's rounding.
 
 QColor LayerColor(int32_t layer);
 QColor WallColor();
 QColor BackgroundColor();
 QPen OutlinePen();
+// The outline pen's colour as the bitmaps' pixels hold it, for what sets pixels itself.
+QRgb OutlineRgb();
 QPen PiecePen();
 
 // What the painting depends on besides the cells: the board, the depth and the projection.
@@ -81,38 +82,29 @@ void DrawSideFaces(QPainter& canvas, const CubePixels& corners, SideFaces faces)
 void DrawNearFace(QPainter& canvas, const CubePixels& corners);
 void DrawCube(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t x, int32_t y, int32_t layer);
 
-// How the wall pieces are painted: by the span filler wherever it holds (on a canvas over an
-// image), else by Qt's polygons; or by Qt's polygons alone, the way to compare the filler with.
-enum class WallPaint { Filler, Polygons };
+// A wall piece's quadrilateral, by its corners in the order the polygon goes round.
+using WallPiece = std::array<QPoint, 4>;
 
-// The four wall pieces of position j in layer i, with the canvas's pen and brush: the walls'
-// faces of the cubes (j, 0, i), (j, N - 1, i), (0, j, i) and (N - 1, j, i), whose corners are
-// given.
-void DrawWallPieces(QPainter& canvas, const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
-                    const CubePixels& right, WallPaint paint = WallPaint::Filler);
-// The same four pieces, in the order they are drawn, for the filler to take all at once.
-void AppendWallPieces(std::vector<WallPiece>& pieces, const CubePixels& top, const CubePixels& bottom,
-                      const CubePixels& left, const CubePixels& right);
-// Pieces so gathered, in their order, with the canvas's pen and brush on the image it paints
-// on: the filler's on that many threads, Qt's polygons where the filler does not hold; the
-// image cleared first with the colour, if one is given.
-void DrawWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
-                    std::optional<QRgb> clear = std::nullopt);
-void DrawWallPieces(QPainter& canvas, const PitShape& shape, int32_t i, int32_t j, WallPaint paint);
-// The floor cell (x, y): the far face of the bottom layer's cube.
-void FloorCell(const PitShape& shape, int32_t x, int32_t y, Pixel& topLeft, Pixel& bottomRight);
+// The four wall pieces of position j in layer i, in the order they are painted: the faces
+// toward the pit's inside of the cubes (j, 0, i), (j, N - 1, i), (0, j, i) and (N - 1, j, i),
+// whose corners are given.
+std::array<WallPiece, 4> WallPieces(const CubePixels& top, const CubePixels& bottom, const CubePixels& left,
+                                    const CubePixels& right);
 
-// Every wall piece of the shape, in the order the walls are painted.
-std::vector<WallPiece> AllWallPieces(const PitShape& shape);
-// With more than one thread, the filler's pieces are shared out among them.
-void DrawWalls(QPainter& canvas, const PitShape& shape, WallPaint paint = WallPaint::Filler, int threads = 1);
+// The wall pieces of every layer, then the floor over their lower edges.
+void DrawWalls(QPainter& canvas, const PitShape& shape);
+// The floor cells: the far faces of the bottom layer's cubes.
+void DrawFloor(QPainter& canvas, const PitShape& shape);
+
 void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);
 void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit);
 
 // The three pictures painted plainly, each over the one before.
-QImage PlainWalls(const PitShape& shape, qreal ratio, WallPaint paint = WallPaint::Filler, int threads = 1);
+QImage PlainWalls(const PitShape& shape, qreal ratio);
 void PaintPlainStack(QImage& bitmap, const PitShape& shape, const PitGrid& pit);
 void PaintPlainOutline(QImage& bitmap, const PitShape& shape, const CellLayer& cells, int32_t layer);
-QImage PlainFrame(const GameState& state, qreal ratio, WallPaint paint = WallPaint::Filler);
+// The settled cubes and the piece's outline painted plainly over the walls.
+QImage PlainFrameOver(QImage walls, const GameState& state);
+QImage PlainFrame(const GameState& state, qreal ratio);
 
 } // namespace zanto

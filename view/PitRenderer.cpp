@@ -159,32 +159,26 @@ void PitRenderer::PaintOutline()
 
 QImage PitRenderer::PlainFrame() const
 {
-    return zanto::PlainFrame(state_, devicePixelRatio_);
+    return PlainFrameOver(FilledWalls(PitShape::Of(state_), devicePixelRatio_), state_);
 }
 
-// The plain walls, with the floor cells filled straight into the bitmap.
+// The walls filled by the span filler, with the floor cells filled straight into the bitmap.
 void PitRenderer::RebuildWalls()
 {
-    const PitShape shape = PitShape::Of(state_);
     walls_.Reshape(state_.BoardSize, devicePixelRatio_);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
-        table_.Update(shape);
+        table_.Update(PitShape::Of(state_));
         QPainter canvas(&wallsBitmap_);
         PrepareCanvas(canvas);
         canvas.setPen(OutlinePen());
         canvas.setBrush(WallColor());
-        const int32_t n = state_.FieldCount;
-        std::vector<WallPiece> pieces;
-        pieces.reserve(static_cast<std::size_t>(state_.Deep + 1) * static_cast<std::size_t>(n) * 4);
-        for (int32_t i = 0; i <= state_.Deep; ++i)
-            for (int32_t j = 0; j < n; ++j)
-                AppendWallPieces(pieces, table_.Cube(j, 0, i), table_.Cube(j, n - 1, i), table_.Cube(0, j, i),
-                                 table_.Cube(n - 1, j, i));
         // Cleared whole before any piece, so no strip of the bitmap is left undefined.
-        DrawWallPieces(canvas, wallsBitmap_, pieces, WallThreads(wallsBitmap_.height()), BackgroundColor().rgb());
+        FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), WallThreads(wallsBitmap_.height()),
+                       BackgroundColor().rgb());
         canvas.setBrush(BackgroundColor());
         const QRgb white = BackgroundColor().rgb();
+        const int32_t n = state_.FieldCount;
         const int32_t floor = state_.Deep + 1;
         for (int32_t x = 0; x < n; ++x)
             for (int32_t y = 0; y < n; ++y) {

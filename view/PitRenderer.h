@@ -65,8 +65,9 @@ public:
     // Frames built, whole or in part.
     int FramesBuilt() const { return framesBuilt_; }
 
-    // The frame built the plain way from nothing, without caches: what every RedrawPit must
-    // show, pixel for pixel.
+    // The frame built from nothing, without caches: the plain painter's cubes and outline over
+    // the walls of the span filler, what every RedrawPit must show, pixel for pixel. The plain
+    // painter's own frame differs from it only where rule 5 lets the filler differ.
     QImage PlainFrame() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "RasterRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zanto {
 
@@ -35,6 +37,32 @@ int32_t WholePixelPeriod(qreal ratio)
             return period;
     }
     return 0;
+}
+
+bool SlantedEdgesHold(qreal ratio)
+{
+    return ratio == 1.0 || ratio == 1.5 || ratio == 2.0;
+}
+
+bool OnSlantedEdge(const Quadrilateral& shape, qreal ratio, int x, int y)
+{
+    const qreal px = x + 0.5;
+    const qreal py = y + 0.5;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const QPoint& from = shape.at(i);
+        const QPoint& to = shape.at((i + 1) % shape.size());
+        const qreal ax = PenMiddle(ratio, from.x());
+        const qreal ay = PenMiddle(ratio, from.y());
+        const qreal dx = PenMiddle(ratio, to.x()) - ax;
+        const qreal dy = PenMiddle(ratio, to.y()) - ay;
+        if (dx == 0 || dy == 0)
+            continue;
+        // The distance from the segment.
+        const qreal t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        if (std::hypot(px - (ax + t * dx), py - (ay + t * dy)) <= ratio / 2 + SlantReach)
+            return true;
+    }
+    return false;
 }
 
 } // namespace zanto

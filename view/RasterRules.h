@@ -2,15 +2,18 @@
 
 #include "Projection.h"
 
+#include <QPoint>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 
 namespace zanto {
 
 // What the shortcuts assume of Qt's raster engine, written down here and nowhere else, each
-// rule pinned by tst_raster_rules, which paints the shapes with Qt and compares. A change in
-// Qt shows there first.
+// rule pinned by a test that paints the shapes with Qt and compares: rules 1 to 4 by
+// tst_raster_rules, rule 5 by tst_wall_fill, whose model of it is the walls' span filler. A
+// change in Qt shows there first.
 //
 // Rule 1, the face: DrawRectangle with the one-pixel outline pen and a solid brush, at a
 // whole ratio k of 1 or 2, covers the screen pixels k x1 .. k x2 - 1 by k y1 .. k y2 - 1: the
@@ -49,5 +52,27 @@ FaceRaster FaceRasterAt(qreal ratio, const Pixel& topLeft, const Pixel& bottomRi
 // The smallest move in logical pixels that rule 2 holds for at the ratio; 0 where there is
 // none of at most four pixels.
 int32_t WholePixelPeriod(qreal ratio);
+
+// Rule 5, the slanted edge: at the ratios SlantedEdgesHold names, a quadrilateral drawn with
+// the outline pen and a solid brush, each of whose corners ends a slanted edge and none of
+// whose edges has no length, is what a fill by pixel centres gives: on each row the brush on
+// the pixels whose centres lie between its edges (the far edge's pixel taken, the near one's
+// not) and the pen on those within half its width of an edge, measured from the corners'
+// PenMiddle, the brush's at ratio 1 from half a pixel up and left of it. Where Qt's pixels
+// differ from that, they lie within SlantReach screen pixels beyond the pen's half width of
+// a slanted edge, where Qt rounds its own way; OnSlantedEdge tells those pixels. A corner
+// between two edges along the axes has no such rule: Qt's joins leave it ragged.
+constexpr qreal SlantReach = 1.5;
+bool SlantedEdgesHold(qreal ratio);
+using Quadrilateral = std::array<QPoint, 4>; // its corners in the order it goes round
+bool OnSlantedEdge(const Quadrilateral& shape, qreal ratio, int x, int y);
+
+// Where the outline pen's middle runs through the logical coordinate v, in screen pixels:
+// PrepareCanvas's half-pixel shift at ratios other than 1, the pixel right of and below the
+// coordinate at ratio 1.
+inline qreal PenMiddle(qreal ratio, int v)
+{
+    return ratio * (v + 0.5);
+}
 
 } // namespace zanto

@@ -1,5 +1,6 @@
 #include "Stamps.h"
 
+#include "ImageRows.h"
 #include "PitPainter.h"
 
 #include <QPainter>
@@ -79,23 +80,19 @@ struct Recolour {
     const qreal ratio = bitmap.devicePixelRatio();
     const auto shiftX = static_cast<int32_t>(std::lround(ratio * (topLeft.X - stamp.Origin.X)));
     const auto shiftY = static_cast<int32_t>(std::lround(ratio * (topLeft.Y - stamp.Origin.Y)));
-    const int32_t width = bitmap.width();
-    const int32_t height = bitmap.height();
-    uchar* bits = bitmap.bits();
-    const auto stride = static_cast<std::size_t>(bitmap.bytesPerLine());
+    const ImageRows rows(bitmap);
     for (const StampRuns::Run& run : stamp.Runs) {
         // Past the middle everything moves by the stretch; the middle row itself repeats.
         const int32_t firstRow = shiftY + run.Row + (run.Row > stamp.MiddleRow ? stretchY : 0);
         const int32_t lastRow = firstRow + (run.Row == stamp.MiddleRow ? stretchY : 0); // included
+        // Cut to the bitmap once for all the rows the run repeats on.
         const int32_t first = std::max(shiftX + run.First + (run.First > stamp.MiddleColumn ? stretchX : 0), 0);
-        const int32_t last = std::min(shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0), width);
+        const int32_t last = std::min(shiftX + run.Last + (run.Last > stamp.MiddleColumn ? stretchX : 0), rows.Width());
         if (first >= last)
             continue;
         const QRgb color = run.Color == recolour.From ? recolour.To : run.Color;
-        for (int32_t y = std::max(firstRow, 0); y <= std::min(lastRow, height - 1); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
-            std::fill(row + first, row + last, color);
-        }
+        for (int32_t y = std::max(firstRow, 0); y <= std::min(lastRow, rows.Height() - 1); ++y)
+            std::fill(rows.Row(y) + first, rows.Row(y) + last, color);
     }
 }
 

@@ -1,10 +1,14 @@
 #include "WallFill.h"
 
+#include "CornerTable.h"
+#include "ImageRows.h"
+#include "RasterRules.h"
+
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -12,32 +16,33 @@ namespace zanto {
 
 namespace {
 
-constexpr QRgb OutlineRgb = 0xff000000;
-
-// How far from a slanted edge, in screen pixels beyond the pen's half width, Qt's rounding
-// of its fill and of its stroke may put a pixel elsewhere.
-constexpr qreal SlantReach = 1.5;
-
 struct Point {
     qreal X = 0;
     qreal Y = 0;
 };
 
-// Where the outline pen's middle runs through a logical corner: PrepareCanvas's half-pixel
-// shift at ratios other than 1, the pixel right of and below the coordinate at ratio 1.
 Point OnScreen(const QPoint& corner, qreal ratio)
 {
-    return {ratio * (corner.x() + 0.5), ratio * (corner.y() + 0.5)};
+    return {PenMiddle(ratio, corner.x()), PenMiddle(ratio, corner.y())};
 }
 
-// The columns whose centres lie in the half-open interval (from, to]: Qt's raster takes a
-// pixel whose centre lies on the far boundary, not one on the near.
-void Span(QRgb* row, int width, qreal from, qreal to, QRgb color)
+// The brush's colour, opaque, and the pen's.
+struct Colours {
+    QRgb Inside = 0;
+    QRgb Outline = 0;
+
+    explicit Colours(QRgb inside)
+        : Inside(inside | 0xff000000)
+        , Outline(OutlineRgb())
+    {
+    }
+};
+
+// The columns of row y whose centres lie in the half-open interval (from, to]: Qt's raster
+// takes a pixel whose centre lies on the far boundary, not one on the near.
+void Span(const ImageRows& rows, int y, qreal from, qreal to, QRgb color)
 {
-    const int first = std::max(0, static_cast<int>(std::floor(from - 0.5)) + 1);
-    const int last = std::min(width - 1, static_cast<int>(std::floor(to - 0.5)));
-    if (first <= last)
-        std::fill(row + first, row + last + 1, color);
+    rows.Fill(y, static_cast<int>(std::floor(from - 0.5)) + 1, static_cast<int>(std::floor(to - 0.5)) + 1, color);
 }
 
 bool Slanted(const Point& a, const Point& b)
@@ -50,29 +55,30 @@ bool Covered(qreal centre, qreal middle, qreal half)
     return centre > middle - half && centre <= middle + half;
 }
 
-// The columns of one row the pen covers along the edge a-b: for an edge along an axis the
-// band of the pen's width, for a slanted one the centres within half a pen of its line.
-void StrokeRow(QRgb* row, int width, qreal centre, const Point& a, const Point& b, qreal half)
+// The columns of row y the pen covers along the edge a-b: for an edge along an axis the band
+// of the pen's width, for a slanted one the centres within half a pen of its line.
+void StrokeRow(const ImageRows& rows, int y, const Point& a, const Point& b, qreal half, QRgb outline)
 {
+    const qreal centre = y + 0.5;
     const qreal left = std::min(a.X, b.X);
     const qreal right = std::max(a.X, b.X);
     const qreal top = std::min(a.Y, b.Y);
     const qreal bottom = std::max(a.Y, b.Y);
     if (a.Y == b.Y) {
         if (Covered(centre, a.Y, half))
-            Span(row, width, left - half, right + half, OutlineRgb);
+            Span(rows, y, left - half, right + half, outline);
         return;
     }
     if (!Covered(centre, (top + bottom) / 2, (bottom - top) / 2 + half))
         return;
     if (a.X == b.X) {
-        Span(row, width, a.X - half, a.X + half, OutlineRgb);
+        Span(rows, y, a.X - half, a.X + half, outline);
         return;
     }
     const qreal slope = (b.X - a.X) / (b.Y - a.Y);
     const qreal along = a.X + slope * (centre - a.Y);
     const qreal reach = half * std::sqrt(1 + slope * slope);
-    Span(row, width, std::max(along - reach, left - half), std::min(along + reach, right + half), OutlineRgb);
+    Span(rows, y, std::max(along - reach, left - half), std::min(along + reach, right + half), outline);
 }
 
 // The fill's span on one row: between the lowest and the highest crossing of its centre line
@@ -93,9 +99,10 @@ bool FillRow(const std::array<Point, 4>& corners, qreal centre, qreal& from, qre
     return from <= to;
 }
 
+// Where rule 5 holds for the piece.
 bool Fits(const std::array<Point, 4>& corners, qreal ratio)
 {
-    if (ratio != 1.0 && ratio != 1.5 && ratio != 2.0)
+    if (!SlantedEdgesHold(ratio))
         return false;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const Point& a = corners.at(i);
@@ -138,53 +145,62 @@ std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
     return prepared;
 }
 
-// The bitmap's pixels, taken once, so that threads filling rows of their own touch no QImage.
-struct Rows {
-    uchar* Bits = nullptr;
-    std::size_t Line = 0;
-    int Width = 0;
-
-    static Rows Of(QImage& bitmap)
-    {
-        return {bitmap.bits(), static_cast<std::size_t>(bitmap.bytesPerLine()), bitmap.width()};
-    }
-};
-
 // The piece's fill and outline on the rows first to last, no others.
-void FillRows(const Rows& rows, const PreparedPiece& piece, QRgb inside, int first, int last)
+void FillRows(const ImageRows& rows, const PreparedPiece& piece, const Colours& colours, int first, int last)
 {
-    inside |= 0xff000000;
     const int from = std::max(first, piece.First);
     const int to = std::min(last, piece.Last);
     for (int y = std::max(0, from); y <= to; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(rows.Bits + static_cast<std::size_t>(y) * rows.Line);
-        const qreal centre = y + 0.5;
         qreal left = 0;
         qreal right = 0;
-        if (FillRow(piece.Filled, centre, left, right))
-            Span(row, rows.Width, left, right, inside);
+        if (FillRow(piece.Filled, y + 0.5, left, right))
+            Span(rows, y, left, right, colours.Inside);
         for (std::size_t i = 0; i < piece.Corners.size(); ++i)
-            StrokeRow(row, rows.Width, centre, piece.Corners.at(i), piece.Corners.at((i + 1) % piece.Corners.size()),
-                      piece.Half);
+            StrokeRow(rows, y, piece.Corners.at(i), piece.Corners.at((i + 1) % piece.Corners.size()), piece.Half,
+                      colours.Outline);
     }
 }
 
 } // namespace
+
+std::vector<WallPiece> AllWallPieces(const CornerTable& table)
+{
+    std::vector<WallPiece> pieces;
+    const int32_t n = table.FieldCount();
+    if (n <= 0)
+        return pieces;
+    pieces.reserve(static_cast<std::size_t>(table.Deep() + 1) * static_cast<std::size_t>(n) * 4);
+    for (int32_t i = 0; i <= table.Deep(); ++i)
+        for (int32_t j = 0; j < n; ++j) {
+            const std::array<WallPiece, 4> four = WallPieces(table.Cube(j, 0, i), table.Cube(j, n - 1, i),
+                                                             table.Cube(0, j, i), table.Cube(n - 1, j, i));
+            pieces.insert(pieces.end(), four.begin(), four.end());
+        }
+    return pieces;
+}
+
+std::vector<WallPiece> AllWallPieces(const PitShape& shape)
+{
+    CornerTable table;
+    table.Update(shape);
+    return AllWallPieces(table);
+}
 
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
 {
     const std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
     if (!prepared)
         return false;
-    FillRows(Rows::Of(bitmap), *prepared, inside, 0, bitmap.height() - 1);
+    FillRows(ImageRows(bitmap), *prepared, Colours(inside), 0, bitmap.height() - 1);
     return true;
 }
 
-void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb inside, int threads,
-                    const std::function<void(const WallPiece&)>& byQt, std::optional<QRgb> clear)
+void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
+                    std::optional<QRgb> clear)
 {
-    const Rows rows = Rows::Of(bitmap);
-    const int height = bitmap.height();
+    const ImageRows rows(bitmap);
+    const Colours colours(canvas.brush().color().rgb());
+    const int height = rows.Height();
     const int bands = std::clamp(threads, 1, std::max(1, height));
     std::vector<PreparedPiece> run;
     // Each band of rows sees every piece of the run in the same order, so each pixel ends as
@@ -193,12 +209,10 @@ void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb i
         const int first = height * band / count;
         const int last = height * (band + 1) / count - 1;
         if (clear)
-            for (int y = first; y <= last; ++y) {
-                auto* row = reinterpret_cast<QRgb*>(rows.Bits + static_cast<std::size_t>(y) * rows.Line);
-                std::fill(row, row + rows.Width, *clear);
-            }
+            for (int y = first; y <= last; ++y)
+                rows.Fill(y, 0, rows.Width(), *clear);
         for (const PreparedPiece& piece : run)
-            FillRows(rows, piece, inside, first, last);
+            FillRows(rows, piece, colours, first, last);
     };
     const auto fillRun = [&] {
         // A short run between two of Qt's pieces costs more in threads than it saves.
@@ -226,27 +240,25 @@ void FillWallPieces(QImage& bitmap, const std::vector<WallPiece>& pieces, QRgb i
             continue;
         }
         fillRun();
-        byQt(piece);
+        canvas.drawPolygon(piece.data(), static_cast<int>(piece.size()));
     }
     fillRun();
 }
 
-bool OnSlantedEdge(const WallPiece& piece, qreal ratio, int x, int y)
+QImage FilledWalls(const PitShape& shape, qreal ratio, int threads)
 {
-    const Point p{x + 0.5, y + 0.5};
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-        const Point a = OnScreen(piece.at(i), ratio);
-        const Point b = OnScreen(piece.at((i + 1) % piece.size()), ratio);
-        if (!Slanted(a, b))
-            continue;
-        // The distance from the segment.
-        const qreal dx = b.X - a.X;
-        const qreal dy = b.Y - a.Y;
-        const qreal t = std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-        if (std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy)) <= ratio / 2 + SlantReach)
-            return true;
-    }
-    return false;
+    QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
+    // As PlainWalls: nothing to paint on an empty square, and every pixel defined first.
+    if (walls.isNull())
+        return walls;
+    walls.fill(BackgroundColor());
+    QPainter canvas(&walls);
+    PrepareCanvas(canvas);
+    canvas.setPen(OutlinePen());
+    canvas.setBrush(WallColor());
+    FillWallPieces(canvas, walls, AllWallPieces(shape), threads);
+    DrawFloor(canvas, shape);
+    return walls;
 }
 
 } // namespace zanto

@@ -3,6 +3,7 @@
 #include "GameState.h"
 #include "PitPainter.h"
 #include "PitRenderer.h"
+#include "RasterRules.h"
 #include "WallFill.h"
 
 #include <QImage>

@@ -154,7 +154,7 @@ struct CheckedGame {
     // painted them before it filled them itself: the same but along slanted edges.
     bool AsQtPaintsIt()
     {
-        const QImage byQt = PlainFrame(rig->state, ratio, WallPaint::Polygons);
+        const QImage byQt = PlainFrame(rig->state, ratio);
         int differing = 0;
         const QString unexplained = test::UnexplainedDifference(renderer.FrameBitmap(), byQt,
                                                                 AllWallPieces(PitShape::Of(rig->state)), differing);

@@ -55,8 +55,8 @@ private Q_SLOTS:
         const qreal ratio = board.Ratio;
         PitFixture pit(board.FieldCount, board.Deep, board.Side, board.Side);
         const PitShape shape = PitShape::Of(pit.state);
-        const QImage filled = PlainWalls(shape, ratio);
-        const QImage byQt = PlainWalls(shape, ratio, WallPaint::Polygons);
+        const QImage filled = FilledWalls(shape, ratio);
+        const QImage byQt = PlainWalls(shape, ratio);
         int differing = 0;
         const std::vector<WallPiece> pieces = AllWallPieces(shape);
         QCOMPARE(UnexplainedDifference(filled, byQt, pieces, differing), QString());
@@ -83,12 +83,13 @@ private Q_SLOTS:
             PrepareCanvas(canvas);
             canvas.setPen(OutlinePen());
             canvas.setBrush(WallColor());
-            if (threads == 0)
-                for (int32_t i = 0; i <= board.Deep; ++i)
-                    for (int32_t j = 0; j < board.FieldCount; ++j)
-                        DrawWallPieces(canvas, shape, i, j, WallPaint::Filler);
-            else
-                DrawWallPieces(canvas, bitmap, pieces, threads);
+            if (threads == 0) {
+                for (const WallPiece& piece : pieces)
+                    if (!FillWallPiece(bitmap, piece, WallColor().rgb()))
+                        canvas.drawPolygon(piece.data(), static_cast<int>(piece.size()));
+            } else {
+                FillWallPieces(canvas, bitmap, pieces, threads);
+            }
             canvas.end();
             return bitmap;
         };
@@ -103,11 +104,11 @@ private Q_SLOTS:
             PrepareCanvas(canvas);
             canvas.setPen(OutlinePen());
             canvas.setBrush(WallColor());
-            DrawWallPieces(canvas, cleared, pieces, 3, BackgroundColor().rgb());
+            FillWallPieces(canvas, cleared, pieces, 3, BackgroundColor().rgb());
         }
         QVERIFY(cleared == oneByOne);
         // The floor over them, as the plain walls paint it.
-        QVERIFY(PlainWalls(shape, ratio, WallPaint::Filler, 3) == PlainWalls(shape, ratio));
+        QVERIFY(FilledWalls(shape, ratio, 3) == FilledWalls(shape, ratio));
     }
 
     void fillerPaintsAtTheMeasuredRatios_data()
