@@ -10,7 +10,7 @@
 // (ZANTO_BENCH_BEFORE_RECORDS).
 
 #include "HighScores.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -69,20 +69,20 @@ bool Folded(Result result)
         return result == Result::Folded;
 }
 
-inline bool Enter(ScoreBook& book, int32_t score)
+inline bool Enter(SettingsStore& store, int32_t score)
 {
     test::ScriptedPrompt prompt(QStringLiteral("Spieler"));
-    return book.Enter({score, 3, QStringLiteral("00:09:00")}, prompt);
+    return store.Enter({score, 3, QStringLiteral("00:09:00")}, prompt);
 }
 
 // One run of one copy on the file: what the window does from its creation to its close.
 inline bool RunOnce(const QString& fileName)
 {
-    ScoreBook book(fileName);
-    book.Load();
-    book.Started(PlainSettings);
-    Enter(book, 9050);
-    return Folded(book.Save(PlainSettings));
+    SettingsStore store(fileName);
+    store.Load();
+    store.Started(PlainSettings);
+    Enter(store, 9050);
+    return Folded(store.Save(PlainSettings));
 }
 
 // The disk, and a memory file system where there is one.
@@ -104,7 +104,7 @@ inline void RemoveRecords(const QString& folder)
         QFile::remove(folder + u'/' + name);
 }
 
-// Other copies' results waiting beside the file, each a record as the book writes one, named
+// Other copies' results waiting beside the file, each a record as the store writes one, named
 // in the order of their making; written without syncs, which only the making would cost.
 inline bool LeaveRecords(const QString& folder, int count)
 {
@@ -133,11 +133,11 @@ inline void RegisterEntryBenchmarks(const std::string& prefix)
                 state.SkipWithError("cannot write the file");
                 return;
             }
-            ScoreBook book(fileName);
-            book.Load();
-            book.Started(PlainSettings);
+            SettingsStore store(fileName);
+            store.Load();
+            store.Started(PlainSettings);
             for (auto _ : state) {
-                if (!Enter(book, 9050)) {
+                if (!Enter(store, 9050)) {
                     state.SkipWithError("no entry was made");
                     break;
                 }
@@ -160,17 +160,17 @@ inline void RegisterFoldBenchmarks(const std::string& prefix)
                 const QString fileName = dir.filePath(QStringLiteral("zanto3d.ini"));
                 for (auto _ : state) {
                     state.PauseTiming();
-                    std::optional<ScoreBook> book;
+                    std::optional<SettingsStore> store;
                     if (!WriteFile(fileName, FullTableFile()) || !LeaveRecords(dir.path(), waiting)) {
                         state.SkipWithError("cannot write the files");
                         break;
                     }
                     ::sync();
-                    book.emplace(fileName);
-                    book->Load();
-                    book->Started(PlainSettings);
+                    store.emplace(fileName);
+                    store->Load();
+                    store->Started(PlainSettings);
                     state.ResumeTiming();
-                    if (!Folded(book->Save(PlainSettings))) {
+                    if (!Folded(store->Save(PlainSettings))) {
                         state.SkipWithError("the close did not fold");
                         break;
                     }
@@ -203,14 +203,14 @@ inline void RegisterManyRecordsBenchmarks(const std::string& prefix, int count)
                 }
                 const QString fileName = dir->filePath(QStringLiteral("zanto3d.ini"));
                 state.ResumeTiming();
-                ScoreBook book(fileName);
-                book.Load();
-                book.Started(PlainSettings);
-                if (fold && !Folded(book.Save(PlainSettings))) {
+                SettingsStore store(fileName);
+                store.Load();
+                store.Started(PlainSettings);
+                if (fold && !Folded(store.Save(PlainSettings))) {
                     state.SkipWithError("the close did not fold");
                     break;
                 }
-                benchmark::DoNotOptimize(book.List().Lines().size());
+                benchmark::DoNotOptimize(store.List().Lines().size());
             }
         })->Unit(benchmark::kMillisecond)->Iterations(5);
     }

@@ -1,6 +1,7 @@
 #include "GameRules.h"
 
 #include "Clock.h"
+#include "GameEvents.h"
 #include "GameHost.h"
 #include "Random.h"
 #include "SettingKeys.h"
@@ -160,6 +161,8 @@ void GameRules::MovePiece(int32_t dx, int32_t dy)
     state_.PieceY = CheckedAdd(state_.PieceY, dy);
     ClampPiece();
     UpdateOverlay();
+    if (events_ != nullptr)
+        events_->PieceMoved();
     host_.RedrawPit();
 }
 
@@ -244,6 +247,8 @@ void GameRules::PlacePiece(int32_t cellX, int32_t cellY)
     state_.PieceY = cellY;
     ClampPiece();
     UpdateOverlay();
+    if (events_ != nullptr)
+        events_->PieceMoved();
     host_.RedrawPit();
 }
 
@@ -263,16 +268,23 @@ bool GameRules::DropStep()
 
     if (canSink) {
         s.PieceLayer = CheckedAdd(s.PieceLayer, 1);
+        if (events_ != nullptr)
+            events_->PieceSank();
     } else {
         s.StackValid = false;
+        const int32_t landedIn = s.PieceLayer;
+        const int32_t scoreBefore = s.Score;
+        int32_t cubes = 0;
         bool full = true;
         // The score is checked: a wrapped-around score would go into the high-score table as a
         // plainly wrong result, so an overflow stops the landing with std::overflow_error.
         CellLayer& layer = s.Pit[s.PieceLayer];
         for (int x = 0; x < count; ++x) {
             for (int y = 0; y < count; ++y) {
-                if (s.PieceOverlay[x][y] == 1)
+                if (s.PieceOverlay[x][y] == 1) {
                     s.Score = CheckedAdd(s.Score, 1);
+                    ++cubes;
+                }
                 layer[x][y] = (layer[x][y] == 1 || s.PieceOverlay[x][y] == 1) ? uint8_t{1} : uint8_t{0};
                 if (layer[x][y] == 0)
                     full = false;
@@ -289,6 +301,8 @@ bool GameRules::DropStep()
             // Only for the end test below: a completed top layer does not end the game.
             s.PieceLayer = CheckedAdd(s.PieceLayer, 1);
         }
+        if (events_ != nullptr)
+            events_->PieceLanded(landedIn, cubes, s.Score - scoreBefore - cubes);
         if (s.PieceLayer >= 1)
             NextPiece();
         else
@@ -327,6 +341,8 @@ void GameRules::NewGame()
     host_.SetTimerInterval(state_.Speed < 1 ? 1 : state_.Speed);
     host_.SetPauseChecked(false);
     host_.HideScorePanel();
+    if (events_ != nullptr)
+        events_->GameStarted();
 }
 
 void GameRules::StopGame()
@@ -334,6 +350,8 @@ void GameRules::StopGame()
     host_.SetTimerEnabled(false);
     state_.Running = false;
     host_.SetSettingsMenuEnabled(true);
+    if (events_ != nullptr)
+        events_->GameEnded(state_.Score);
 }
 
 void GameRules::TogglePause()
@@ -344,6 +362,8 @@ void GameRules::TogglePause()
         state_.MarkTime = clock_.Now();
         host_.SetTimerEnabled(false);
         host_.SetPauseChecked(true);
+        if (events_ != nullptr)
+            events_->PauseChanged(true);
     } else {
         host_.HideScorePanel();
         const DateTime now = clock_.Now();
@@ -352,6 +372,8 @@ void GameRules::TogglePause()
         state_.MarkTime = now;
         host_.SetTimerEnabled(true);
         host_.SetPauseChecked(false);
+        if (events_ != nullptr)
+            events_->PauseChanged(false);
     }
 }
 
@@ -364,8 +386,11 @@ void GameRules::UpdateStatus()
     if (state_.Level < 4) {
         const int markMinute = DecodeTime(state_.MarkTime).Minutes;
         const int nowMinute = DecodeTime(now).Minutes;
-        if (markMinute != nowMinute && nowMinute % 5 == 0)
+        if (markMinute != nowMinute && nowMinute % 5 == 0) {
             state_.Level = CheckedAdd(state_.Level, 1);
+            if (events_ != nullptr && state_.Running)
+                events_->LevelRose(state_.Level);
+        }
     }
     const int32_t interval = host_.TimerInterval();
     if (interval >= 2)

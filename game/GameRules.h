@@ -9,6 +9,7 @@
 namespace zanto {
 
 class Clock;
+class GameEvents;
 class GameHost;
 class RandomSource;
 
@@ -27,6 +28,9 @@ public:
 class GameRules {
 public:
     GameRules(GameState& state, GameHost& host, Clock& clock, RandomSource& random);
+
+    // Who is told what happens; nobody by default.
+    void SetEvents(GameEvents* events) { events_ = events; }
 
     // Window creation: seed, EyeDistance, settings, bounds, bitmaps, layout, empty pit, status.
     void Create(CreationHooks& hooks);
@@ -76,6 +80,7 @@ private:
     GameHost& host_;
     Clock& clock_;
     RandomSource& random_;
+    GameEvents* events_ = nullptr;
 };
 
 } // namespace zanto

@@ -52,7 +52,7 @@ struct GameState {
     int32_t Score = 0;
     DateTime StartTime = 0;
     DateTime MarkTime = 0;
-    // The rank of the entry made last is the score book's: it keeps the table it ranks in.
+    // The rank of the entry made last is the settings store's: it keeps the table it ranks in.
 };
 
 } // namespace zanto

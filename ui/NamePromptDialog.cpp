@@ -4,12 +4,14 @@
 #include "Windows1252.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zanto {
 
@@ -35,11 +37,12 @@ QValidator::State SettingsValueValidator::validate(QString& input, int&) const
     return FitsSettingsValue(input) ? Acceptable : Invalid;
 }
 
-NamePromptDialog::NamePromptDialog(QWidget* parent)
+NamePromptDialog::NamePromptDialog(QWidget* parent, SteadyNow now)
     : QDialog(parent)
     , edit_(new QLineEdit(this))
     , ok_(new QPushButton(QStringLiteral("OK"), this))
     , cancel_(new QPushButton(QStringLiteral("Abbrechen"), this))
+    , now_(std::move(now))
 {
     // Qt fills an empty title bar with the program's name; a blank keeps it empty.
     setWindowTitle(QStringLiteral(" "));
@@ -67,6 +70,40 @@ NamePromptDialog::NamePromptDialog(QWidget* parent)
     layout->addWidget(edit_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The keys reach whichever of these has the focus, and a focused button takes Enter
+    // itself: each one's keys are looked at before it sees them.
+    for (QWidget* part : {static_cast<QWidget*>(edit_), static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)})
+        part->installEventFilter(this);
+    // Typing shows that the player is at the prompt.
+    connect(edit_, &QLineEdit::textEdited, this, [this] { answersFrom_ = std::min(answersFrom_, now_()); });
+}
+
+void NamePromptDialog::showEvent(QShowEvent* event)
+{
+    answersFrom_ = now_() + SettleTime;
+    enterDown_ = false;
+    QDialog::showEvent(event);
+}
+
+bool NamePromptDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    // A repeat comes from a key held down since before, or held on: never an answer.
+    if (key->isAutoRepeat())
+        return true;
+    if (press) {
+        enterDown_ = now_() >= answersFrom_;
+        return !enterDown_;
+    }
+    const bool itsPressWentThrough = enterDown_;
+    enterDown_ = false;
+    return !itsPressWentThrough;
 }
 
 void NamePromptDialog::SetReason(int32_t score, int32_t rank)

@@ -3,7 +3,7 @@
 #include "DrawGrid.h"
 #include "HighScores.h"
 #include "NamePromptDialog.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScoreGridCells.h"
 #include "ScoreView.h"
 
@@ -21,8 +21,8 @@ constexpr int NameCol = 2;
 
 } // namespace
 
-ScoreList::ScoreList(QWidget& panel, DrawGrid& grid, const std::unique_ptr<ScoreBook>& book)
-    : panel_(panel), grid_(grid), book_(book), view_(std::make_unique<ScoreView>(grid))
+ScoreList::ScoreList(QWidget& panel, DrawGrid& grid, const std::unique_ptr<SettingsStore>& store)
+    : panel_(panel), grid_(grid), store_(store), view_(std::make_unique<ScoreView>(grid))
 {
 }
 
@@ -43,12 +43,12 @@ void ScoreList::Setup(const QFont& surfaceFont)
 
 bool ScoreList::AsksName(const GameResult& result) const
 {
-    return book_ && FindHighScoreRank(book_->List(), result.Score) <= HighScoreRanks;
+    return store_ && FindHighScoreRank(store_->List(), result.Score) <= HighScoreRanks;
 }
 
 void ScoreList::Enter(const GameResult& result)
 {
-    if (!book_)
+    if (!store_)
         return;
     if (prompt_ == nullptr) {
         if (ownPrompt_ == nullptr)
@@ -56,8 +56,8 @@ void ScoreList::Enter(const GameResult& result)
         prompt_ = ownPrompt_;
     }
     if (prompt_ == ownPrompt_)
-        ownPrompt_->SetReason(result.Score, FindHighScoreRank(book_->List(), result.Score));
-    const bool entered = book_->Enter(result, *prompt_);
+        ownPrompt_->SetReason(result.Score, FindHighScoreRank(store_->List(), result.Score));
+    const bool entered = store_->Enter(result, *prompt_);
     // The list may be on screen already (a drop that ended a paused game).
     Changed();
     if (entered)
@@ -76,7 +76,7 @@ void ScoreList::Show()
 
 int ScoreList::NewRank() const
 {
-    return book_ ? book_->NewRank() : -1;
+    return store_ ? store_->NewRank() : -1;
 }
 
 void ScoreList::ShowNewRankRow()
@@ -91,14 +91,14 @@ void ScoreList::ShowNewRankRow()
 
 void ScoreList::DrawCell(int col, int row, QRect rect, QPainter* canvas)
 {
-    if (!book_ || canvas == nullptr)
+    if (!store_ || canvas == nullptr)
         return;
-    view_->DrawCell(book_->List(), NewRank(), col, row, rect, *canvas);
+    view_->DrawCell(store_->List(), NewRank(), col, row, rect, *canvas);
 }
 
 QString ScoreList::CellName(int col, int row) const
 {
-    return book_ ? ScoreGridCellName(book_->List(), NewRank(), col, row) : QString();
+    return store_ ? ScoreGridCellName(store_->List(), NewRank(), col, row) : QString();
 }
 
 void ScoreList::Changed()

@@ -4,9 +4,9 @@
 
 #include "GameState.h"
 #include "HighScores.h"
-#include "PitSpeaker.h"
+#include "PitAnnouncer.h"
 #include "PitView.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScoreList.h"
 
 #include <QAction>
@@ -33,10 +33,9 @@ void SetTick(QAction* item, bool on)
     item->setChecked(on);
 }
 
-WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
-                       const std::unique_ptr<ScoreBook>& book, GameState& state)
-    : form_(form), window_(window), pit_(pit), list_(list), book_(book), state_(state)
-    , speaker_(std::make_unique<PitSpeaker>(*form.PaintBox1, state))
+WindowHost::WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, PitAnnouncer& announcer, ScoreList& list,
+                       const std::unique_ptr<SettingsStore>& store, GameState& state)
+    : form_(form), window_(window), pit_(pit), announcer_(announcer), list_(list), store_(store), state_(state)
 {
 }
 
@@ -45,7 +44,6 @@ WindowHost::~WindowHost() = default;
 void WindowHost::RedrawPit()
 {
     pit_.Redraw();
-    speaker_->Update(timer_ == nullptr || !timer_->isActive());
 }
 
 // The game's time is what LbTime showed when it ended. A prompt for the name tells the end
@@ -55,10 +53,10 @@ void WindowHost::EnterHighScore()
     const GameResult result{state_.Score, state_.Level, form_.LbTime->text()};
     const bool asks = list_.AsksName(result);
     if (!asks)
-        speaker_->Flush();
+        announcer_.Flush();
     list_.Enter(result);
     if (asks)
-        speaker_->Flush();
+        announcer_.Flush();
 }
 
 void WindowHost::SetTimerEnabled(bool on)
@@ -92,7 +90,6 @@ void WindowHost::SetSettingsMenuEnabled(bool on)
 void WindowHost::SetPauseChecked(bool on)
 {
     SetTick(form_.Pause1, on);
-    speaker_->Update(timer_ == nullptr || !timer_->isActive());
 }
 
 void WindowHost::HideScorePanel()
@@ -127,18 +124,17 @@ void WindowHost::SetSpeedText(const std::string& text)
 
 void WindowHost::LoadSettings()
 {
-    book_->Load();
+    store_->Load();
 }
 
 int32_t WindowHost::ReadSettingInteger(std::string_view key, int32_t defaultValue)
 {
-    return book_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
+    return store_->List().ReadInteger(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), defaultValue);
 }
 
 void WindowHost::CreateBitmaps()
 {
     pit_.Create(state_);
-    speaker_->Flush();
 }
 
 void WindowHost::LayoutBoard()

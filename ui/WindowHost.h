@@ -16,9 +16,9 @@ class TForm2;
 
 namespace zanto {
 
-class PitSpeaker;
+class PitAnnouncer;
 class PitView;
-class ScoreBook;
+class SettingsStore;
 class ScoreList;
 struct GameState;
 
@@ -32,8 +32,8 @@ void SetTick(QAction* item, bool on);
 class WindowHost final : public GameHost, public CreationHooks {
 public:
     // The components are looked up at each call: the form fills them after this is made.
-    WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, ScoreList& list,
-               const std::unique_ptr<ScoreBook>& book, GameState& state);
+    WindowHost(const Ui::TForm2& form, QWidget& window, PitView& pit, PitAnnouncer& announcer, ScoreList& list,
+               const std::unique_ptr<SettingsStore>& store, GameState& state);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -65,11 +65,11 @@ private:
     const Ui::TForm2& form_;
     QWidget& window_;
     PitView& pit_;
+    PitAnnouncer& announcer_;
     ScoreList& list_;
-    const std::unique_ptr<ScoreBook>& book_;
+    const std::unique_ptr<SettingsStore>& store_;
     GameState& state_;
     QTimer* timer_ = nullptr;
-    std::unique_ptr<PitSpeaker> speaker_; // the pit told to a screen reader
 };
 
 } // namespace zanto

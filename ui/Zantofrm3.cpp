@@ -8,10 +8,12 @@
 #include "KeyPreview.h"
 #include "PanelDrag.h"
 #include "Picking.h"
+#include "PitAnnouncer.h"
 #include "PitView.h"
 #include "QuitSignals.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScoreList.h"
+#include "ScreenReaders.h"
 #include "SettingKeys.h"
 #include "Settings.h"
 #include "VirtualKeys.h"
@@ -36,6 +38,8 @@ namespace {
 // The form's widgets exist before anything that is built on them.
 std::unique_ptr<Ui::TForm2> SetUpForm(QMainWindow* window)
 {
+    // Qt makes a widget's accessible form when first asked: our forms are to be there before.
+    ServeScreenReaders();
     auto form = std::make_unique<Ui::TForm2>();
     form->setupUi(window);
     return form;
@@ -76,13 +80,15 @@ TForm2::TForm2(QString settingsFileName, QWidget* parent)
     : QMainWindow(parent)
     , ui_(SetUpForm(this))
     , layout_(LayOutForm(*ui_))
-    , book_(std::make_unique<ScoreBook>(std::move(settingsFileName)))
+    , store_(std::make_unique<SettingsStore>(std::move(settingsFileName)))
     , pit_(std::make_unique<PitView>(*this, *ui_->Panel2, *ui_->PaintBox1))
-    , scoreList_(std::make_unique<ScoreList>(*ui_->ScorePanel, *ui_->ScoreGrid, book_))
-    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *scoreList_, book_, state_))
+    , scoreList_(std::make_unique<ScoreList>(*ui_->ScorePanel, *ui_->ScoreGrid, store_))
+    , announcer_(std::make_unique<PitAnnouncer>(*ui_->PaintBox1, state_))
+    , host_(std::make_unique<WindowHost>(*ui_, *this, *pit_, *announcer_, *scoreList_, store_, state_))
     , rules_(state_, *host_, clock_, random_)
 {
-    DressForm(*ui_, *this);
+    rules_.SetEvents(announcer_.get());
+    FinishForm(*ui_, *this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
@@ -181,13 +187,13 @@ void TForm2::FormShow(QObject*)
 {
     SetupScoreGrid();
     const SettingKeyInfo& p1Align = Setting(SettingKey::P1Align);
-    int32_t side = book_->List().ReadInteger(SettingName(SettingKey::P1Align), p1Align.Default);
+    int32_t side = store_->List().ReadInteger(SettingName(SettingKey::P1Align), p1Align.Default);
     // Only an edited file holds another code.
     if (side < 1 || side > 4)
         side = p1Align.Default;
     ArrangeControlPanel(layout_.Panel, side);
     UpdateMenuChecks();
-    book_->Started(CurrentSettings());
+    store_->Started(CurrentSettings());
 }
 
 GameSettings TForm2::CurrentSettings() const
@@ -204,11 +210,11 @@ void TForm2::FormHide(QObject*)
 
 bool TForm2::WriteSettingsFile()
 {
-    if (!book_)
+    if (!store_)
         return false;
     // Every result is a record already; the fold puts them into the file. Refused for a file
     // that was there but could not be read; any failure is reported on stderr.
-    const bool saved = book_->Save(CurrentSettings()) == SaveResult::Folded;
+    const bool saved = store_->Save(CurrentSettings()) == SaveResult::Folded;
     // Merged with another copy's save, the list shows what is on the disk now.
     scoreList_->Changed();
     return saved;
@@ -221,7 +227,7 @@ void TForm2::FormDestroy(QObject*)
     phase_ = Phase::Destroyed;
     rules_.Abandon();
     pit_->Release();
-    book_.reset();
+    store_.reset();
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -429,7 +435,7 @@ void TForm2::ScoreGridDrawCell(QObject*, int col, int row, QRect rect, QPainter*
 
 void TForm2::Button1Click(QObject*)
 {
-    book_->Clear();
+    store_->Clear();
     scoreList_->Changed();
 }
 

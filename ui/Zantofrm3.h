@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Clock.h"
-#include "FormDress.h"
+#include "FormSetup.h"
 #include "GameRules.h"
 #include "GameState.h"
 #include "Random.h"
@@ -23,8 +23,9 @@ class TForm2;
 namespace zanto {
 
 class KeyPreview;
+class PitAnnouncer;
 class PitView;
-class ScoreBook;
+class SettingsStore;
 class ScoreList;
 class WindowHost;
 struct GameSettings;
@@ -35,7 +36,8 @@ struct ShiftState;
 // goes to one handler named after it; the sender comes first, as in every handler here.
 // Qt enters each handler through Guard, so that no error crosses its event loop. What the
 // handlers drive are units of their own: the rules' outward calls (WindowHost), the pit on
-// the screen (PitView), the high-score list (ScoreList), the key preview (KeyPreview).
+// the screen (PitView), what a screen reader is told of it (PitAnnouncer), the high-score
+// list (ScoreList), the key preview (KeyPreview).
 class TForm2 final : public QMainWindow {
     Q_OBJECT
 
@@ -114,9 +116,10 @@ private:
     GameState state_;
     SystemClock clock_;
     MersenneRandom random_;
-    std::unique_ptr<ScoreBook> book_; // the settings file, its list and the high-score table
+    std::unique_ptr<SettingsStore> store_; // the settings file, its list and the high-score table
     std::unique_ptr<PitView> pit_;
     std::unique_ptr<ScoreList> scoreList_;
+    std::unique_ptr<PitAnnouncer> announcer_; // the game told to a screen reader
     std::unique_ptr<WindowHost> host_; // the rules' outward calls
     GameRules rules_;
 

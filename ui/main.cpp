@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("zanto3d"));
     // The icon of every window of the program, the about box's picture among them.
     QGuiApplication::setWindowIcon(zanto::AppIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("de.zanto3d.Zanto3D"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.zanto3d.Zanto3D"));
 
     // The settings file lies beside the program; only where that folder cannot be written, or
     // is the installation's program folder, does it go to the user's configuration folder

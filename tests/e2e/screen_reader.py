@@ -3,15 +3,18 @@
     screen_reader.py window       the main window as it opens
     screen_reader.py prompt       the name prompt open after a game
     screen_reader.py list NAME    the list shown after NAME was entered
+    screen_reader.py rank         Left pressed in that list until the rank column
 
 Prints every fault it finds and exits 1 if there was one.
 """
 
 import re
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 faults = []
 
@@ -245,6 +248,36 @@ def check_prompt(app):
         fault("the name prompt is announced as %r" % dialogs[0].name)
 
 
+def check_rank_told():
+    """Left walks the new row's cells to its rank, the row's header, which is told as focused
+    as every cell entered is. Left is pressed until the rank is told, for at most 15 s: at the
+    rank each further Left tells it again, so a listener the program learns of late misses
+    nothing that matters."""
+    told = []
+    deadline = time.monotonic() + 15
+
+    def focused(event):
+        if event.detail1 == 1:
+            told.append((event.source.getRole(), event.source.getRoleName(), event.source.name))
+
+    def at_rank():
+        return bool(told) and (told[-1][0], told[-1][2]) == (pyatspi.ROLE_TABLE_ROW_HEADER, "1")
+
+    def step():
+        if at_rank() or time.monotonic() > deadline:
+            pyatspi.Registry.stop()
+            return False
+        subprocess.run(["xdotool", "key", "Left"], check=True)
+        return True
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    GLib.timeout_add(300, step)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(focused, "object:state-changed:focused")
+    if not at_rank():
+        fault("Left to the rank column is told as %r" % [(role_name, name) for _, role_name, name in told])
+
+
 def main():
     moment = sys.argv[1]
     app = find_program()
@@ -265,6 +298,8 @@ def main():
         check_list(app, sys.argv[2])
         check_pit_covered(app)
         check_rows_in_view(app)
+    elif moment == "rank":
+        check_rank_told()
     else:
         sys.exit("unknown moment " + moment)
     sys.exit(1 if faults else 0)

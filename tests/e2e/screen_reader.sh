@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a screen reader gets from the real program, read over AT-SPI as Orca reads it: the
-# window at start, the name prompt after a game, and the list with the new entry. The checks
-# themselves are in screen_reader.py; this sets up the buses and plays the game.
+# window at start, the name prompt after a game, the list with the new entry, and Left in it
+# as far as the rank column. The checks themselves are in screen_reader.py; this sets up the
+# buses and plays the game.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,8 @@ play_until_prompt "$win" || fail "no name prompt during the game"
 check prompt
 answer_prompt "$win" "Erika" || fail "name prompt did not close"
 check list Erika
+xdotool windowfocus --sync "$win"
+check rank
 close_from_menu "$win" || fail "program did not end cleanly after Beenden"
 [ ${#wrong[@]} -eq 0 ] || fail "what a screen reader reads is wrong at: ${wrong[*]}"
 echo "1 passed, 0 failed"

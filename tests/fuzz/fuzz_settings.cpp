@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Entering a result reads and writes a hundred and sixty keys, far more than the rest
     // together; it runs for one input in eight, chosen by a hash of the whole input so that
     // the corpus cannot drift towards it and a finding still reproduces from its input alone.
-    // The records are the ones the score book keeps for the same steps.
+    // The records are the ones the settings store keeps for the same steps.
     std::vector<Change> kept;
     Settings live = loaded;
     const uint8_t plan = size > 0 ? data[size - 1] : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "GameEvents.h"
 #include "GameHost.h"
 #include "GameRules.h"
 #include "GameState.h"
@@ -55,6 +56,24 @@ public:
 
 private:
     CallLog& log_;
+};
+
+// What the rules told, in order: "Started", "Moved", "Sank", "Landed 10 2 0" (layer, cubes,
+// layer points), "Level 3", "Paused", "Resumed", "Ended 502".
+class FakeEvents final : public GameEvents {
+public:
+    void GameStarted() override { told.push_back("Started"); }
+    void PieceMoved() override { told.push_back("Moved"); }
+    void PieceSank() override { told.push_back("Sank"); }
+    void PieceLanded(int32_t layer, int32_t cubes, int32_t layerPoints) override
+    {
+        told.push_back("Landed " + std::to_string(layer) + " " + std::to_string(cubes) + " " + std::to_string(layerPoints));
+    }
+    void LevelRose(int32_t level) override { told.push_back("Level " + std::to_string(level)); }
+    void PauseChanged(bool paused) override { told.push_back(paused ? "Paused" : "Resumed"); }
+    void GameEnded(int32_t score) override { told.push_back("Ended " + std::to_string(score)); }
+
+    std::vector<std::string> told;
 };
 
 class FakeClock final : public Clock {

@@ -2,7 +2,7 @@
 
 // The high-score table as the tests compare it: one "name:score" row a whole entry.
 #include "HighScores.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "Settings.h"
 #include "SettingsText.h"
 
@@ -28,9 +28,9 @@ inline QStringList TableRows(const Settings& list)
 // What a start shows: the file with the records beside it.
 inline QStringList TableRows(const QString& fileName)
 {
-    ScoreBook book(fileName);
-    book.Load();
-    return TableRows(book.List());
+    SettingsStore store(fileName);
+    store.Load();
+    return TableRows(store.List());
 }
 
 // The file alone, as the last fold left it.

@@ -185,7 +185,7 @@ void HighScoresTest::keepStepGetsTheEntryBeforeTheListChanges_data()
     QTest::newRow("pushed out while the prompt was open") << 20 << OldScore(20) + 1 << true << 0;
 }
 
-// The book writes the entry's record in the keep step: it must get the entry exactly as the
+// The store writes the entry's record in the keep step: it must get the entry exactly as the
 // table will hold it, once, before the list shows it, and never for an entry not made.
 void HighScoresTest::keepStepGetsTheEntryBeforeTheListChanges()
 {

@@ -3,7 +3,7 @@
 #include "FileBytes.h"
 #include "Records.h"
 #include "SaveTestKit.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -30,7 +30,7 @@
 using zanto::Change;
 using zanto::LoadResult;
 using zanto::SaveResult;
-using zanto::ScoreBook;
+using zanto::SettingsStore;
 using zanto::Settings;
 
 using zanto::test::Entries;
@@ -119,18 +119,18 @@ zanto::GameSettings FromList(const Settings& list)
 }
 
 // A whole run without a game: the file loaded, the settings left as they were, the close.
-SaveResult RunWithoutGame(ScoreBook& book)
+SaveResult RunWithoutGame(SettingsStore& store)
 {
-    book.Load();
-    const zanto::GameSettings start = FromList(book.List());
-    book.Started(start);
-    return book.Save(start);
+    store.Load();
+    const zanto::GameSettings start = FromList(store.List());
+    store.Started(start);
+    return store.Save(start);
 }
 
-bool Enter(ScoreBook& book, int32_t score, const QString& name)
+bool Enter(SettingsStore& store, int32_t score, const QString& name)
 {
     ScriptedPrompt prompt(name);
-    return book.Enter({score, 2, QStringLiteral("00:00:10")}, prompt);
+    return store.Enter({score, 2, QStringLiteral("00:00:10")}, prompt);
 }
 
 // What a record beside the file holds; none where it is no record.
@@ -342,15 +342,15 @@ void SettingsFileTest::everyUnitEncodesAsTheCodePageSays()
 
 void SettingsFileTest::runWithoutFileOrEntryWritesExactlyTheFourSettings()
 {
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Missing);
-    QVERIFY(book.List().Lines().isEmpty());
-    const zanto::GameSettings start = FromList(book.List());
-    book.Started(start);
-    QCOMPARE(book.Save(start), SaveResult::Folded);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Missing);
+    QVERIFY(store.List().Lines().isEmpty());
+    const zanto::GameSettings start = FromList(store.List());
+    store.Started(start);
+    QCOMPARE(store.Save(start), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), PlainSettings);
     QCOMPARE(Entries(dir_->path()), FoldedFolder());
-    QCOMPARE(book.List().Lines(), FileList(FilePath()).Lines());
+    QCOMPARE(store.List().Lines(), FileList(FilePath()).Lines());
 }
 
 void SettingsFileTest::runWritesTheFileBackNormalised_data()
@@ -385,12 +385,12 @@ void SettingsFileTest::runWritesTheFileBackNormalised()
     QFETCH(QByteArray, saved);
 
     QVERIFY(WriteBytes(FilePath(), stored));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    QCOMPARE(book.List().Lines(), lines);
-    const zanto::GameSettings start = FromList(book.List());
-    book.Started(start);
-    QCOMPARE(book.Save(start), SaveResult::Folded);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    QCOMPARE(store.List().Lines(), lines);
+    const zanto::GameSettings start = FromList(store.List());
+    store.Started(start);
+    QCOMPARE(store.Save(start), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), saved);
 }
 
@@ -398,11 +398,11 @@ void SettingsFileTest::keepsForeignLinesAndKeyPlaces()
 {
     QVERIFY(WriteBytes(FilePath(), "; Kommentar\r\nfieldcount=9\r\nslScore1=50\r\n"
                                    "FieldCount = 7\r\nUnknown=x\r\n"));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    QCOMPARE(book.List().ReadInteger("FieldCount", 5), 9);
-    book.Started({3, 9, 10, 1000});
-    QCOMPARE(book.Save({3, 9, 10, 1000}), SaveResult::Folded);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    QCOMPARE(store.List().ReadInteger("FieldCount", 5), 9);
+    store.Started({3, 9, 10, 1000});
+    QCOMPARE(store.Save({3, 9, 10, 1000}), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()),
              QByteArray("; Kommentar\r\nFieldCount=9\r\nslScore1=50\r\nFieldCount = 7\r\n"
                         "Unknown=x\r\nP1Align=3\r\nDeep=10\r\nSpeed=1000\r\n"));
@@ -412,19 +412,19 @@ void SettingsFileTest::nonAsciiBytesRoundTripThroughRecordAndFold()
 {
     const QByteArray old("slScore1=900\r\nslName1=J\xFCrgen \x80\r\nslScore2=800\r\nslName2=\x81\x8D\x8F\x90\x9D\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    QCOMPARE(book.List().ReadString("slName1"), QStringLiteral("J\u00FCrgen \u20AC"));
-    QCOMPARE(book.List().ReadString("slName2"), QStringLiteral("\u0081\u008D\u008F\u0090\u009D"));
-    book.Started(Plain);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    QCOMPARE(store.List().ReadString("slName1"), QStringLiteral("J\u00FCrgen \u20AC"));
+    QCOMPARE(store.List().ReadString("slName2"), QStringLiteral("\u0081\u008D\u008F\u0090\u009D"));
+    store.Started(Plain);
 
-    QVERIFY(Enter(book, 10, QStringLiteral("\u00C4rger \u00DF\u00F6\u00E4\u20AC")));
+    QVERIFY(Enter(store, 10, QStringLiteral("\u00C4rger \u00DF\u00F6\u00E4\u20AC")));
     // The record is in the file's code page too.
     const QStringList records = RecordNames(FilePath());
     QCOMPARE(records.size(), 1);
     QVERIFY(ReadBytes(FilePath(records[0])).contains("slName1=\xC4rger \xDF\xF6\xE4\x80\r\n"));
 
-    QCOMPARE(book.Save(Plain), SaveResult::Folded);
+    QCOMPARE(store.Save(Plain), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), old + "slScore3=10\r\nslName3=\xC4rger \xDF\xF6\xE4\x80\r\nslTime3=00:00:10\r\n"
                                           "slLevel3=2\r\n" + PlainSettings);
 }
@@ -432,25 +432,25 @@ void SettingsFileTest::nonAsciiBytesRoundTripThroughRecordAndFold()
 void SettingsFileTest::nameHoldingBreaksStaysOneLineThroughRecordAndFold()
 {
     QVERIFY(WriteBytes(FilePath(), "FieldCount=5\r\n"));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    book.Started(Plain);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    store.Started(Plain);
     // Each break would otherwise start a line of its own, in the record and in the file.
     const QString name = QStringLiteral("Eve\r\nFieldCount=19\nslScore2=99999\rZanto3dRecord=Cleared") + QChar(u'\0')
         + QStringLiteral("Deep=3");
-    QVERIFY(Enter(book, 5, name));
+    QVERIFY(Enter(store, 5, name));
     const QStringList records = RecordNames(FilePath());
     QCOMPARE(records.size(), 1);
     const std::optional<Change> record = ReadRecord(dir_->path(), records[0]);
     QVERIFY(record.has_value());
     QCOMPARE(record->What, Change::Kind::Entered);
 
-    QCOMPARE(book.Save(Plain), SaveResult::Folded);
+    QCOMPARE(store.Save(Plain), SaveResult::Folded);
     const Settings file = FileList(FilePath());
     QCOMPARE(file.Lines(), (QStringList{"FieldCount=5", "slScore1=5",
                                         "slName1=Eve  FieldCount=19 slScore2=99999 Zanto3dRecord=Cleared Deep=3",
                                         "slTime1=00:00:10", "slLevel1=2", "P1Align=3", "Deep=10", "Speed=1000"}));
-    QCOMPARE(book.List().Lines(), file.Lines());
+    QCOMPARE(store.List().Lines(), file.Lines());
 }
 
 // The entry is written, synced and named before the list shows it, so a kill right after the
@@ -459,15 +459,15 @@ void SettingsFileTest::keptResultIsARecordBeforeEnterReturns()
 {
     const QByteArray old("slScore1=900\r\nslName1=Anna\r\nslTime1=00:09:00\r\nslLevel1=3\r\n");
     QVERIFY(WriteBytes(FilePath(), old));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    book.Started(Plain);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    store.Started(Plain);
 
     QStringList whilePromptOpen{"<not asked>"};
     ScriptedPrompt prompt(QStringLiteral("Bert"), [&] { whilePromptOpen = Entries(dir_->path()); });
-    QVERIFY(book.Enter({950, 4, QStringLiteral("00:12:00")}, prompt));
+    QVERIFY(store.Enter({950, 4, QStringLiteral("00:12:00")}, prompt));
     QCOMPARE(whilePromptOpen, QStringList{"zanto3d.ini"});
-    QCOMPARE(book.NewRank(), 1);
+    QCOMPARE(store.NewRank(), 1);
 
     QStringList records = RecordNames(FilePath());
     QCOMPARE(records.size(), 1);
@@ -482,7 +482,7 @@ void SettingsFileTest::keptResultIsARecordBeforeEnterReturns()
     QCOMPARE(entry->Entry, zanto::TableEntry({"950", "Bert", "00:12:00", "4"}));
     QCOMPARE(ReadBytes(FilePath()), old);
 
-    book.Clear();
+    store.Clear();
     records = RecordNames(FilePath());
     QCOMPARE(records.size(), 2);
     const std::optional<Change> clearing = ReadRecord(dir_->path(), records[1]);
@@ -495,7 +495,7 @@ void SettingsFileTest::keptResultIsARecordBeforeEnterReturns()
     zanto::ParseSettings(replayed, old);
     zanto::ApplyChange(replayed, *entry);
     zanto::ApplyChange(replayed, *clearing);
-    QCOMPARE(replayed.Lines(), book.List().Lines());
+    QCOMPARE(replayed.Lines(), store.List().Lines());
     QCOMPARE(ReadBytes(FilePath()), old);
 }
 
@@ -504,7 +504,7 @@ void SettingsFileTest::keptResultIsARecordBeforeEnterReturns()
 void SettingsFileTest::startShowsTheFileWithTheRecordsBesideIt()
 {
     QVERIFY(WriteBytes(FilePath(), "Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n"));
-    ScoreBook first(FilePath());
+    SettingsStore first(FilePath());
     QCOMPARE(first.Load(), LoadResult::Loaded);
     first.Started(FromList(first.List()));
 
@@ -523,7 +523,7 @@ void SettingsFileTest::startShowsTheFileWithTheRecordsBesideIt()
     for (const Step& step : steps) {
         step.Do();
         const QStringList before = Entries(dir_->path());
-        ScoreBook start(FilePath());
+        SettingsStore start(FilePath());
         QCOMPARE(start.Load(), LoadResult::Loaded);
         QVERIFY2(TableRows(start.List()) == step.Shown, step.What);
         QVERIFY2(start.List().ReadInteger(QStringLiteral("Deep"), 10) == 12, step.What);
@@ -557,26 +557,26 @@ void SettingsFileTest::clearingTakesEveryEntryTheListShowed()
 {
     QFETCH(QByteArray, table);
     QVERIFY(WriteBytes(FilePath(), "Deep=12\r\n" + table));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    QVERIFY(!TableRows(book.List()).isEmpty());
-    book.Started(FromList(book.List()));
-    book.Clear();
-    QCOMPARE(TableRows(book.List()), QStringList{});
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    QVERIFY(!TableRows(store.List()).isEmpty());
+    store.Started(FromList(store.List()));
+    store.Clear();
+    QCOMPARE(TableRows(store.List()), QStringList{});
     QCOMPARE(TableRows(FilePath()), QStringList{});
-    QCOMPARE(book.Save(FromList(book.List())), SaveResult::Folded);
+    QCOMPARE(store.Save(FromList(store.List())), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), QByteArray("Deep=12\r\nP1Align=3\r\nFieldCount=5\r\nSpeed=1000\r\n"));
 }
 
 void SettingsFileTest::loadAfterTheFileWentShowsNothingOfIt()
 {
     QVERIFY(WriteBytes(FilePath(), "Deep=12\r\nslScore1=900\r\nslName1=Anna\r\n"));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    QCOMPARE(book.List().Lines().size(), 3);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    QCOMPARE(store.List().Lines().size(), 3);
     QVERIFY(QFile::remove(FilePath()));
-    QCOMPARE(book.Load(), LoadResult::Missing);
-    QVERIFY(book.List().Lines().isEmpty());
+    QCOMPARE(store.Load(), LoadResult::Missing);
+    QVERIFY(store.List().Lines().isEmpty());
 }
 
 void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt_data()
@@ -607,7 +607,7 @@ void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt()
         QVERIFY(GiveToOrdinaryUser(FilePath()));
         QVERIFY(SetMode(FilePath(), static_cast<mode_t>(mode)));
     }
-    // The folder is the user's, so nothing but the book's refusal protects the file.
+    // The folder is the user's, so nothing but the store's refusal protects the file.
     QVERIFY(GiveToOrdinaryUser(dir_->path()));
 
     LoadResult loaded = LoadResult::Loaded;
@@ -620,12 +620,12 @@ void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt()
         if (!user.Active())
             QSKIP("cannot act as an ordinary user");
         StderrCapture errors;
-        ScoreBook book(FilePath());
-        loaded = book.Load();
-        linesSeen = book.List().Lines();
-        book.Started(Plain);
-        Enter(book, 100, QStringLiteral("Neu"));
-        saved = book.Save(Plain);
+        SettingsStore store(FilePath());
+        loaded = store.Load();
+        linesSeen = store.List().Lines();
+        store.Started(Plain);
+        Enter(store, 100, QStringLiteral("Neu"));
+        saved = store.Save(Plain);
         said = errors.Text();
         shownBeside = TableRows(FilePath());
     }
@@ -650,8 +650,8 @@ void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt()
     SaveResult refolded = SaveResult::Failed;
     {
         const OrdinaryUser user;
-        ScoreBook book(FilePath());
-        refolded = RunWithoutGame(book);
+        SettingsStore store(FilePath());
+        refolded = RunWithoutGame(store);
     }
     QCOMPARE(refolded, SaveResult::Folded);
     QCOMPARE(FileRows(FilePath()), folder ? QStringList{"Neu:100"} : QStringList({"Anna:900", "Neu:100"}));
@@ -662,8 +662,8 @@ void SettingsFileTest::unreadableFileIsKeptWhileResultsWaitBesideIt()
 void SettingsFileTest::closeWithoutLoadKeepsTheTable()
 {
     QVERIFY(WriteBytes(FilePath(), "slScore1=900\r\nslName1=Anna\r\nDeep=12\r\n"));
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Save({3, 5, 12, 1000}), SaveResult::Folded);
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Save({3, 5, 12, 1000}), SaveResult::Folded);
     QCOMPARE(ReadBytes(FilePath()), QByteArray("slScore1=900\r\nslName1=Anna\r\nDeep=12\r\nP1Align=3\r\n"
                                                "FieldCount=5\r\nSpeed=1000\r\n"));
 }
@@ -674,13 +674,13 @@ void SettingsFileTest::fileUnderARegularFileCannotBeSaved()
     QVERIFY(WriteBytes(FilePath("notadir"), "keep"));
     const QString fileName = FilePath("notadir/zanto3d.ini");
 
-    ScoreBook book(fileName);
-    QCOMPARE(book.Load(), LoadResult::Missing);
-    book.Started(Plain);
+    SettingsStore store(fileName);
+    QCOMPARE(store.Load(), LoadResult::Missing);
+    store.Started(Plain);
     StderrCapture errors;
-    QVERIFY(Enter(book, 100, QStringLiteral("Neu")));
-    QCOMPARE(TableRows(book.List()), QStringList{"Neu:100"});
-    QCOMPARE(book.Save(Plain), SaveResult::Failed);
+    QVERIFY(Enter(store, 100, QStringLiteral("Neu")));
+    QCOMPARE(TableRows(store.List()), QStringList{"Neu:100"});
+    QCOMPARE(store.Save(Plain), SaveResult::Failed);
     const QByteArray said = errors.Text();
     QVERIFY2(said.contains("noch nicht gespeichert") && said.contains("nicht gespeichert:"), said.constData());
     QCOMPARE(ReadBytes(FilePath("notadir")), QByteArray("keep"));
@@ -706,20 +706,20 @@ void SettingsFileTest::readOnlyFolderKeepsTheResultInMemoryUntilTheClose()
         const OrdinaryUser user;
         if (!user.Active())
             QSKIP("cannot act as an ordinary user");
-        ScoreBook book(FilePath());
-        QCOMPARE(book.Load(), LoadResult::Loaded);
-        book.Started(FromList(book.List()));
+        SettingsStore store(FilePath());
+        QCOMPARE(store.Load(), LoadResult::Loaded);
+        store.Started(FromList(store.List()));
         StderrCapture errors;
-        Enter(book, 950, QStringLiteral("Bert"));
-        QCOMPARE(TableRows(book.List()), (QStringList{"Bert:950", "Anna:900"}));
-        saved = book.Save(FromList(book.List()));
+        Enter(store, 950, QStringLiteral("Bert"));
+        QCOMPARE(TableRows(store.List()), (QStringList{"Bert:950", "Anna:900"}));
+        saved = store.Save(FromList(store.List()));
         said = errors.Text();
         QCOMPARE(ReadBytes(FilePath()), old);
         QCOMPARE(Entries(dir_->path()), QStringList{"zanto3d.ini"});
 
         // The folder's mode was what stopped it.
         QVERIFY(SetMode(dir_->path(), 0755));
-        savedOnceWritable = book.Save(FromList(book.List()));
+        savedOnceWritable = store.Save(FromList(store.List()));
     }
     QCOMPARE(saved, SaveResult::Failed);
     QVERIFY2(said.contains("noch nicht gespeichert"), said.constData());
@@ -737,17 +737,17 @@ void SettingsFileTest::foldFailingMidWriteKeepsOldFileAndTheRecord()
         old += "slNote" + QByteArray::number(i) + '=' + QByteArray(40, 'x') + "\r\n";
     QVERIFY(WriteBytes(FilePath(), old));
 
-    ScoreBook book(FilePath());
-    QCOMPARE(book.Load(), LoadResult::Loaded);
-    book.Started(FromList(book.List()));
-    QVERIFY(Enter(book, 950, QStringLiteral("Bert")));
+    SettingsStore store(FilePath());
+    QCOMPARE(store.Load(), LoadResult::Loaded);
+    store.Started(FromList(store.List()));
+    QVERIFY(Enter(store, 950, QStringLiteral("Bert")));
 
     SaveResult saved = SaveResult::Folded;
     {
         // The table grows by the entry and the settings: it no longer fits.
         const FileSizeLimit limit(static_cast<rlim_t>(old.size()) + 16);
         QVERIFY(limit.Active());
-        saved = book.Save(FromList(book.List()));
+        saved = store.Save(FromList(store.List()));
     }
     QCOMPARE(saved, SaveResult::Waiting);
     QCOMPARE(ReadBytes(FilePath()), old);
@@ -757,7 +757,7 @@ void SettingsFileTest::foldFailingMidWriteKeepsOldFileAndTheRecord()
     QCOMPARE(TableRows(FilePath()), (QStringList{"Bert:950", "Anna:900"}));
 
     // The same close without the limit goes through, so the limit was what stopped it.
-    QCOMPARE(book.Save(FromList(book.List())), SaveResult::Folded);
+    QCOMPARE(store.Save(FromList(store.List())), SaveResult::Folded);
     QVERIFY(ReadBytes(FilePath()).size() > old.size() + 16);
     QCOMPARE(FileRows(FilePath()), (QStringList{"Bert:950", "Anna:900"}));
     QCOMPARE(Entries(dir_->path()), FoldedFolder());

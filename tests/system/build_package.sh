@@ -32,7 +32,8 @@ cmake -S "$source" -B "$work/release" \
   "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS) -ffile-prefix-map=$work/release=." \
   -DCMAKE_AUTOMOC_PATH_PREFIX=ON \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
-cmake --build "$work/release" --parallel "$jobs" >/dev/null
+# The compiler's output is kept: the package is to build without a warning under these flags.
+cmake --build "$work/release" --parallel "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 rm -rf "$work/deb"
 (cd "$work/release" && cpack -G DEB -B "$work/deb" >/dev/null)
 ls "$work"/deb/*.deb

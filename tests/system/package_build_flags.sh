@@ -19,6 +19,10 @@ for flag in $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS);
   missing=$(printf '%s\n' "${lines[@]}" | grep -cvF -- " $flag" || true)
   [ "$missing" = 0 ] || { echo "$missing compilations lack $flag"; failed=1; }
 done
+# Debian's flags bring warnings of their own (fortified functions whose result is dropped):
+# none may be left.
+warnings=$(grep -E '(warning|Warning):' "$work/build.log" || true)
+[ -z "$warnings" ] || { echo "the build warns:"; printf '%s\n' "$warnings"; failed=1; }
 levels=$(printf '%s\n' "${lines[@]}" | grep -oE ' -O[0-9s]' | sort -u | tr -d ' ' | tr '\n' ' ')
 [ "$levels" = "-O2 " ] || { echo "optimisation levels: $levels"; failed=1; }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 deb=$(ls "$1"/*.deb)
 source=$2
-app_id=de.zanto3d.Zanto3D
+app_id=invalid.zanto3d.Zanto3D
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

@@ -9,7 +9,7 @@ source "$here/../e2e/xvfb_session.sh"
 
 e2e_workspace
 dpkg-deb -x "$deb" "$work/root"
-promised=$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/de.zanto3d.Zanto3D.desktop")
+promised=$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/invalid.zanto3d.Zanto3D.desktop")
 [ -n "$promised" ] || fail "the menu entry names no window class"
 
 xvfb_start

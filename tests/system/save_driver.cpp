@@ -14,10 +14,10 @@
 //   save_driver <file> filerows               the file alone
 //
 // The step under test lies between two access() calls on paths that cannot exist, Begins and
-// Ends: in a trace they mark exactly which calls belong to it. The book's stderr lines go to
+// Ends: in a trace they mark exactly which calls belong to it. The store's stderr lines go to
 // stderr.
 #include "Fold.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "SettingsFolder.h"
 #include "TableRows.h"
@@ -56,7 +56,7 @@ std::optional<long> Number(const char* text)
     return value;
 }
 
-// The book keeps a change in memory only where its record could not be written: it says so.
+// The store keeps a change in memory only where its record could not be written: it says so.
 bool OnlyInMemory(const QString& fileName, const std::function<void()>& step)
 {
     std::fflush(stderr);
@@ -131,22 +131,22 @@ int main(int argc, char** argv)
     if (command == "hold" && argc == 4 && Number(argv[3]))
         return Hold(fileName, *Number(argv[3]));
 
-    zanto::ScoreBook book(fileName);
-    book.Load();
-    book.Started(Plain);
+    zanto::SettingsStore store(fileName);
+    store.Load();
+    store.Started(Plain);
     const bool entering = command == "enter" || command == "play";
     if (entering && (argc < 5 || !Number(argv[3])))
         return Usage();
     if (entering) {
         zanto::test::ScriptedPrompt prompt(QString::fromLocal8Bit(argv[4]));
         const zanto::GameResult result{static_cast<int32_t>(*Number(argv[3])), 2, QStringLiteral("00:01:00")};
-        const bool memory = OnlyInMemory(fileName, [&] { book.Enter(result, prompt); });
+        const bool memory = OnlyInMemory(fileName, [&] { store.Enter(result, prompt); });
         std::printf("%s\n", memory ? "memory" : "kept");
         std::fflush(stdout);
         if (command == "enter")
             return argc == 5 ? 0 : Usage();
     } else if (command == "clear" && argc == 3) {
-        const bool memory = OnlyInMemory(fileName, [&] { book.Clear(); });
+        const bool memory = OnlyInMemory(fileName, [&] { store.Clear(); });
         std::printf("%s\n", memory ? "memory" : "kept");
         return 0;
     } else if (command != "close") {
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
         wait = std::chrono::milliseconds(*Number(argv[waitAt]));
     }
     zanto::SaveResult result = zanto::SaveResult::Failed;
-    OnlyInMemory(fileName, [&] { result = book.Save(Plain, wait); });
+    OnlyInMemory(fileName, [&] { result = store.Save(Plain, wait); });
     std::printf("%s\n", Word(result));
     return 0;
 }

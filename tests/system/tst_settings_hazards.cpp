@@ -1,13 +1,13 @@
 // The settings file against what players, attackers and unlucky machines do to it: full
 // disks, planted links, FIFOs and devices, huge files, folders others may write, runs as root
-// and two copies at once. Each case runs the book as the game does: Load, Started, Enter,
+// and two copies at once. Each case runs the store as the game does: Load, Started, Enter,
 // Clear, Save.
 #include "FileBytes.h"
 #include "Fold.h"
 #include "HighScores.h"
 #include "Records.h"
 #include "SaveTestKit.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -40,7 +40,7 @@
 
 using zanto::LoadResult;
 using zanto::SaveResult;
-using zanto::ScoreBook;
+using zanto::SettingsStore;
 using zanto::Settings;
 
 using zanto::test::Entries;
@@ -69,32 +69,32 @@ QByteArray BigFile(int lines)
 
 // One copy of the game on the file: loads at start, makes entries, folds at the close.
 struct GameCopy {
-    explicit GameCopy(const QString& fileName) : Book(fileName) {}
+    explicit GameCopy(const QString& fileName) : Store(fileName) {}
 
-    ScoreBook Book;
+    SettingsStore Store;
 
     LoadResult Start()
     {
-        const LoadResult result = Book.Load();
-        Book.Started(Current());
+        const LoadResult result = Store.Load();
+        Store.Started(Current());
         return result;
     }
     zanto::GameSettings Current() const
     {
-        const Settings& list = Book.List();
+        const Settings& list = Store.List();
         return {list.ReadInteger(QStringLiteral("P1Align"), 3), list.ReadInteger(QStringLiteral("FieldCount"), 5),
                 list.ReadInteger(QStringLiteral("Deep"), 10), list.ReadInteger(QStringLiteral("Speed"), 1000)};
     }
-    const Settings& List() const { return Book.List(); }
-    int32_t NewRank() const { return Book.NewRank(); }
+    const Settings& List() const { return Store.List(); }
+    int32_t NewRank() const { return Store.NewRank(); }
     bool Play(int32_t score, const QString& name)
     {
         zanto::test::ScriptedPrompt prompt(name);
         const zanto::GameResult result{score, 2, QStringLiteral("00:03:00")};
-        return Book.Enter(result, prompt);
+        return Store.Enter(result, prompt);
     }
-    void Clear() { Book.Clear(); }
-    SaveResult Close(zanto::GameSettings settings) { return Book.Save(settings); }
+    void Clear() { Store.Clear(); }
+    SaveResult Close(zanto::GameSettings settings) { return Store.Save(settings); }
     SaveResult Close() { return Close(Current()); }
 };
 
@@ -491,9 +491,9 @@ private Q_SLOTS:
         const QString fileName = Path("zanto3d.ini");
         QVERIFY(WriteBytes(fileName, "Deep=12\r\n"));
         QVERIFY(::truncate(Native(fileName).constData(), zanto::MaxSettingsFileSize) == 0);
-        ScoreBook book(fileName);
-        QCOMPARE(book.Load(), LoadResult::Loaded);
-        QCOMPARE(book.List().ReadInteger(QStringLiteral("Deep"), 10), 12);
+        SettingsStore store(fileName);
+        QCOMPARE(store.Load(), LoadResult::Loaded);
+        QCOMPARE(store.List().ReadInteger(QStringLiteral("Deep"), 10), 12);
     }
 
     // Something planted at a name the save uses beside the file: never followed, opened,

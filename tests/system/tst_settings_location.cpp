@@ -3,7 +3,7 @@
 #include "FileBytes.h"
 #include "SaveMessages.h"
 #include "SaveTestKit.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -98,19 +98,19 @@ private Q_SLOTS:
     {
         // /proc cannot be written even by root, unlike a folder with its write bits cleared.
         QTemporaryDir userFolder;
-        const QString config = userFolder.filePath(QStringLiteral("de.zanto3d.Zanto3D"));
+        const QString config = userFolder.filePath(QStringLiteral("invalid.zanto3d.Zanto3D"));
         const QString chosen = ChooseSettingsFile(QStringLiteral("/proc/zanto3d"), config, InstalledProgramFolder());
         QCOMPARE(chosen, QDir(config).filePath(QStringLiteral("zanto3d.ini")));
         QVERIFY(QDir(config).exists());
 
         // Kept there, folded there and read back from there.
-        ScoreBook book(chosen);
-        QCOMPARE(book.Load(), LoadResult::Missing);
-        book.Started(test::Plain);
+        SettingsStore store(chosen);
+        QCOMPARE(store.Load(), LoadResult::Missing);
+        store.Started(test::Plain);
         test::ScriptedPrompt prompt(QStringLiteral("Jörg"));
-        QVERIFY(book.Enter({100, 2, QStringLiteral("00:01:00")}, prompt));
-        QCOMPARE(book.Save(test::Plain), SaveResult::Folded);
-        ScoreBook again(chosen);
+        QVERIFY(store.Enter({100, 2, QStringLiteral("00:01:00")}, prompt));
+        QCOMPARE(store.Save(test::Plain), SaveResult::Folded);
+        SettingsStore again(chosen);
         QCOMPARE(again.Load(), LoadResult::Loaded);
         QCOMPARE(again.List().ReadString(QStringLiteral("slName1")), QStringLiteral("Jörg"));
         QCOMPARE(test::Entries(config), test::FoldedFolder());

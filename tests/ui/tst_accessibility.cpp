@@ -6,13 +6,18 @@
 #include "ScriptedPrompt.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
+
+#include <utility>
 
 using zanto::DrawGrid;
 using zanto::TForm2;
@@ -168,6 +173,193 @@ private Q_SLOTS:
                 QCOMPARE(headers[0]->text(QAccessible::Name), QString::number(row + 1));
             }
         }
+    }
+
+    // Left from the first scrolled column enters the rank column, the row's header, which is
+    // then the table's focused cell as any other current cell is; the keys walk every column
+    // there and back, and Left stops at the rank. (The grid tells a listening reader the
+    // focused cell at each move; with no reader here, e2e_screen_reader hears it told.)
+    void everyColumnOfTheListIsReachedWithTheKeys()
+    {
+        WriteIni({QStringLiteral("slScore1=1234"), QStringLiteral("slName1=Jörg"), QStringLiteral("slScore2=99"),
+                  QStringLiteral("slName2=Anna")});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<DrawGrid>("ScoreGrid");
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 1));
+        QAccessibleInterface* face = Accessible(grid);
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        const auto current = [face] {
+            QAccessibleInterface* cell = face->focusChild();
+            return cell != nullptr ? QPoint(cell->tableCellInterface()->columnIndex(),
+                                            cell->tableCellInterface()->rowIndex() + DrawGrid::FixedRows)
+                                   : QPoint(-1, -1);
+        };
+
+        press(Qt::Key_Left);
+        QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(0, 1));
+        QAccessibleInterface* rank = face->focusChild();
+        QVERIFY(rank != nullptr);
+        QCOMPARE(rank, face->tableInterface()->cellAt(0, 0));
+        QCOMPARE(rank->role(), QAccessible::RowHeader);
+        QCOMPARE(rank->text(QAccessible::Name), QStringLiteral("1"));
+        QVERIFY(rank->state().focused);
+        QVERIFY(rank->state().selected);
+        QVERIFY(rank->state().focusable);
+        QCOMPARE(face->tableInterface()->selectedCells(), QList<QAccessibleInterface*>{rank});
+        // The column headers above stay headers only.
+        QVERIFY(!face->tableInterface()->cellAt(-1, 0));
+        QVERIFY(!face->child(0)->state().focusable);
+
+        QList<QPoint> walked;
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                            Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+            press(key);
+            QCOMPARE(current(), QPoint(grid->Col(), grid->Row()));
+            walked.append(current());
+        }
+        // Left stops at the rank, Right at the level.
+        QCOMPARE(walked, (QList<QPoint>{{0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {4, 2}, {3, 2}, {2, 2}, {1, 2},
+                                        {0, 2}, {0, 2}}));
+        QCOMPARE(face->focusChild()->role(), QAccessible::RowHeader);
+        QCOMPARE(face->focusChild()->text(QAccessible::Name), QStringLiteral("2"));
+        QVERIFY(face->focusChild()->state().focused);
+        // The row's other cells are headed by it as before.
+        QCOMPARE(face->tableInterface()->cellAt(1, 2)->tableCellInterface()->rowHeaderCells().value(0),
+                 face->focusChild());
+    }
+
+    // The focus frame is drawn on the rank cell, as on any other cell, once Left has made it
+    // current; nothing else in the picture changes, and Right gives back the picture before.
+    void theRankCellShowsTheFocusFrameOnceCurrent()
+    {
+        WriteIni({QStringLiteral("slScore1=1234"), QStringLiteral("slName1=Jörg")});
+        TForm2& form = Start();
+        form.Punkteliste1Click(nullptr);
+        auto* grid = Get<DrawGrid>("ScoreGrid");
+        QVERIFY(grid->hasFocus());
+        // Qt's styles draw focus frames once the keys have moved the focus, as Tab does.
+        form.setAttribute(Qt::WA_KeyboardFocusChange);
+        const auto shot = [grid] { return grid->viewport()->grab().toImage(); };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+        const QImage before = shot();
+
+        press(Qt::Key_Left);
+        const QImage atRank = shot();
+        const QRect rank = grid->CellRect(0, 1);
+        const QRect points = grid->CellRect(1, 1);
+        QCOMPARE(atRank.size(), before.size());
+        bool rankChanged = false;
+        bool pointsChanged = false;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (atRank.pixel(x, y) == before.pixel(x, y))
+                    continue;
+                rankChanged = rankChanged || rank.contains(x, y);
+                pointsChanged = pointsChanged || points.contains(x, y);
+                QVERIFY2(rank.contains(x, y) || points.contains(x, y),
+                         qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(rankChanged);
+        QVERIFY(pointsChanged);
+        press(Qt::Key_Right);
+        QCOMPARE(shot(), before);
+    }
+
+    // Orca speaks a menu item's name and, from its key binding, only a field Qt leaves empty:
+    // the name itself carries the shortcut, as the menu shows it. The shortcut still acts and
+    // the mnemonic is the same.
+    void menuItemsNameTheirShortcuts_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QKeySequence>("mnemonic");
+        QTest::newRow("new game") << "NeuesSpiel1" << "Neues Spiel\tF2" << QKeySequence(Qt::Key_F2)
+                                  << QKeySequence(Qt::ALT | Qt::Key_N);
+        QTest::newRow("pause") << "Pause1" << "Pause\tF3" << QKeySequence(Qt::Key_F3) << QKeySequence(Qt::ALT | Qt::Key_P);
+        QTest::newRow("quit") << "Beenden1"
+                              << QStringLiteral("Beenden\t")
+                                     + QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)
+                              << QKeySequence(Qt::CTRL | Qt::Key_Q) << QKeySequence(Qt::ALT | Qt::Key_B);
+        QTest::newRow("the list, without a shortcut") << "Punkteliste1" << "Liste der Besten" << QKeySequence()
+                                                      << QKeySequence(Qt::ALT | Qt::Key_L);
+    }
+
+    void menuItemsNameTheirShortcuts()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QKeySequence, mnemonic);
+        Start();
+        auto* action = form_->findChild<QAction*>(item);
+        QVERIFY(action != nullptr);
+        QAccessibleInterface* menu = Accessible(Get<QMenu>("Spiel1"));
+        QAccessibleInterface* face = nullptr;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->object() == action)
+                face = menu->child(i);
+        QVERIFY(face != nullptr);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(QKeySequence::mnemonic(action->text()), mnemonic);
+    }
+
+    // Every item of every menu that has a shortcut names it, as the menu shows it.
+    void everyShortcutOfTheMenusIsInItsName()
+    {
+        Start();
+        QStringList withShortcut;
+        for (QMenu* menu : form_->findChildren<QMenu*>()) {
+            QAccessibleInterface* face = Accessible(menu);
+            for (int i = 0; i < face->childCount(); ++i) {
+                const auto* action = qobject_cast<const QAction*>(face->child(i)->object());
+                if (action == nullptr || action->shortcut().isEmpty())
+                    continue;
+                withShortcut << action->objectName();
+                const QString key = action->shortcut().toString(QKeySequence::NativeText);
+                QVERIFY2(face->child(i)->text(QAccessible::Name).endsWith(u'\t' + key), qPrintable(action->objectName()));
+            }
+        }
+        withShortcut.sort();
+        QCOMPARE(withShortcut, QStringList({"Beenden1", "NeuesSpiel1", "Pause1"}));
+    }
+
+    // Shown, the menus are the very pictures they were with the plain names, which leave the
+    // shortcut to the menu.
+    void theMenusLookAsWithThePlainNames()
+    {
+        Start();
+        const auto shot = [](QMenu* menu) {
+            menu->popup(QPoint(300, 200));
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(menu)); }();
+            const QImage picture = menu->grab().toImage();
+            menu->hide();
+            return picture;
+        };
+        QStringList compared;
+        for (QMenu* menu : form_->findChildren<QMenu*>()) {
+            const QImage now = shot(menu);
+            QList<std::pair<QAction*, QString>> named;
+            for (QAction* action : menu->actions()) {
+                if (action->text().contains(u'\t')) {
+                    named.append({action, action->text()});
+                    action->setText(action->text().section(u'\t', 0, 0));
+                }
+            }
+            const QImage plain = shot(menu);
+            for (const auto& [action, text] : named)
+                action->setText(text);
+            QVERIFY(!now.isNull());
+            QCOMPARE(now, plain);
+            for (const auto& [action, text] : named)
+                compared << action->objectName();
+        }
+        compared.sort();
+        QCOMPARE(compared, QStringList({"Beenden1", "NeuesSpiel1", "Pause1"}));
     }
 
     void namePromptIsNamedForWhatItAsks()

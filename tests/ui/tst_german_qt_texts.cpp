@@ -2,6 +2,7 @@
 #include "ZantoApplication.h"
 #include "Zantofrm3.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -71,6 +72,22 @@ private Q_SLOTS:
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
         QCOMPARE(box.button(QDialogButtonBox::Close)->text().remove(u'&'), QStringLiteral("Schließen"));
+    }
+
+    // A menu item's name carries its shortcut as the menu shows it, in German words.
+    void shortcutsInMenuNamesAreGerman()
+    {
+        QTemporaryDir dir;
+        zanto::TForm2 form(dir.filePath(QStringLiteral("zanto3d.ini")));
+        auto* quit = form.findChild<QAction*>(QStringLiteral("Beenden1"));
+        QVERIFY(quit != nullptr);
+        QCOMPARE(quit->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+Q"));
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(form.findChild<QMenu*>(QStringLiteral("Spiel1")));
+        QVERIFY(menu != nullptr);
+        QStringList names;
+        for (int i = 0; i < menu->childCount(); ++i)
+            names << menu->child(i)->text(QAccessible::Name);
+        QVERIFY2(names.contains(QStringLiteral("Beenden\tStrg+Q")), qPrintable(names.join(QStringLiteral(" | "))));
     }
 
     void theProgramsOwnCaptionsStayAsTheyAre()

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 #include "ScriptedPrompt.h"
-#include "PitReading.h"
+#include "PitTexts.h"
 #include "VirtualKeys.h"
 
 #include <QAccessible>
@@ -83,10 +83,17 @@ class PitToldTest : public QObject, private zanto::test::MainWindowFixture<zanto
         QVERIFY(Access::State(form).PieceOverlay != before);
     }
 
+    // The pit's own texts, worked out as the reader asks for them.
+    QString PitText(QAccessible::Text text)
+    {
+        return QAccessible::queryAccessibleInterface(Get("PaintBox1"))->text(text);
+    }
+
     TForm2& StartGame()
     {
         WriteIni({QStringLiteral("FieldCount=5"), QStringLiteral("Deep=10")});
         TForm2& form = Start();
+        QAccessible::setActive(true); // the platform says so to a window that is up
         Get("PaintBox1")->setFocus();
         [&] { QTRY_VERIFY(Get("PaintBox1")->hasFocus()); }();
         return form;
@@ -145,8 +152,8 @@ private Q_SLOTS:
         const Told landed = After([&] { Press(form, zanto::vk::Return); });
         const QString next = landed.Texts[landed.Focused];
         QVERIFY2(next.startsWith(QStringLiteral("Neu ")) && cells.match(next.mid(4)).hasMatch(), qPrintable(landed.Texts.join('|')));
-        QVERIFY2(Get("PaintBox1")->accessibleDescription().startsWith(QStringLiteral("Gelandet in Schicht 11. Klotz ")),
-                 qPrintable(Get("PaintBox1")->accessibleDescription()));
+        QVERIFY2(PitText(QAccessible::Description).startsWith(QStringLiteral("Gelandet in Schicht 11. Klotz ")),
+                 qPrintable(PitText(QAccessible::Description)));
     }
 
     // A landing by the timer a few milliseconds after a move: the reader has not yet asked
@@ -190,14 +197,13 @@ private Q_SLOTS:
         uint16_t key = zanto::vk::Left;
         const Told unheard = After([&] { form.FormKeyDown(nullptr, key, {}); });
         QCOMPARE(unheard.Texts, QStringList({QString(), QString()}));
-        QCOMPARE(Get("PaintBox1")->accessibleName(), QStringLiteral("Grube, leer")); // as the window came up
+        QCOMPARE(PitText(QAccessible::Name), QStringLiteral("Grube, leer"));
 
         const Told heard = After([] { QAccessible::setActive(true); });
         QVERIFY(heard.Focused >= 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5]( [A-E][1-5])* noch 10\\.$")).match(heard.Texts[heard.Focused]).hasMatch(),
                  qPrintable(heard.Texts.join('|')));
-        QVERIFY(Get("PaintBox1")->accessibleName().startsWith(QStringLiteral("Grube, ")));
-        QVERIFY(!Get("PaintBox1")->accessibleDescription().isEmpty());
+        QVERIFY(PitText(QAccessible::Description).contains(QStringLiteral(", Schicht 1 von 11, fällt noch 10.")));
     }
 };
 

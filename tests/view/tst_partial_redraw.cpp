@@ -273,6 +273,10 @@ private Q_SLOTS:
 // full rebuild gives, and everything that changed lies in the rectangle reported to the screen.
 void PartialRedrawTest::everyRedrawEqualsAFullRebuild()
 {
+    // Forty games take most of a minute of one core: a test of its own runs them (label
+    // "long"), so that the unit run stays short.
+    if (!qEnvironmentVariableIsSet("ZANTO_SEEDED_GAMES"))
+        QSKIP("the seeded games run as tst_partial_redraw_seeded_games");
     int redraws = 0;
     int partialLandings = 0;
     int fullRebuilds = 0;

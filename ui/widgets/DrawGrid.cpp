@@ -18,11 +18,6 @@ namespace zanto {
 DrawGrid::DrawGrid(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&DrawGridAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
     setFocusPolicy(Qt::ClickFocus); // not a tab stop
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -35,7 +30,7 @@ DrawGrid::DrawGrid(QWidget* parent)
 void DrawGrid::SetColCount(int count)
 {
     colWidths_.resize(std::max(count, 0), 64);
-    col_ = std::clamp(col_, FixedCols, std::max(FixedCols, ColCount() - 1));
+    col_ = std::clamp(col_, 0, std::max(FixedCols, ColCount() - 1));
     UpdateScrollRanges();
 }
 
@@ -159,11 +154,12 @@ void DrawGrid::paintEvent(QPaintEvent*)
         // The line right of and below the cell.
         painter.fillRect(QRect(cell.right() + 1, cell.top(), LineWidth, cell.height() + LineWidth), lines);
         painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + LineWidth, LineWidth), lines);
-        if (!fixed && col == col_ && row == row_ && hasFocus()) {
+        // The current cell may be a row's header too.
+        if (row >= FixedRows && col == col_ && row == row_ && hasFocus()) {
             QStyleOptionFocusRect option;
             option.initFrom(this);
             option.rect = cell;
-            option.backgroundColor = normal;
+            option.backgroundColor = fixed ? fixedColor_ : normal;
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
     };
@@ -240,7 +236,9 @@ void DrawGrid::MoveCurrent(int col, int row)
 {
     if (ColCount() <= FixedCols || rowCount_ <= FixedRows)
         return;
-    col_ = std::clamp(col, FixedCols, ColCount() - 1);
+    // The fixed column can be current as well, so that the keyboard reaches every column;
+    // the fixed row holds only headers.
+    col_ = std::clamp(col, 0, ColCount() - 1);
     row_ = std::clamp(row, FixedRows, rowCount_ - 1);
     // Keep the current cell in view.
     QScrollBar* vertical = verticalScrollBar();

@@ -33,7 +33,8 @@ public:
     QColor FixedColor() const { return fixedColor_; }
     void SetFixedColor(const QColor& color);
 
-    // The current cell, which the keyboard moves.
+    // The current cell, which the keyboard moves: any cell below the fixed row, the fixed
+    // column's included; a click makes only a cell of the scrolled part current.
     int Col() const { return col_; }
     int Row() const { return row_; }
     // Made current from outside, as the keyboard would, and kept in view.

@@ -70,9 +70,10 @@ public:
         s.invisible = !grid_->isVisible();
         // Rows below the last one in view have a place but are not seen either.
         s.offscreen = !grid_->CellRect(col_, row_).intersects(grid_->viewport()->rect());
-        const bool fixed = col_ < DrawGrid::FixedCols || row_ < DrawGrid::FixedRows;
-        s.focusable = !fixed;
-        s.selectable = !fixed;
+        // Every cell below the column headers can be current, a row's header included.
+        const bool columnHeader = row_ < DrawGrid::FixedRows;
+        s.focusable = !columnHeader;
+        s.selectable = !columnHeader;
         s.selected = isSelected();
         s.focused = s.selected && grid_->hasFocus();
         return s;

@@ -189,23 +189,10 @@ private:
     QPointer<const ReaderMark> mark_;
 };
 
-QAccessibleInterface* ReaderFactory(const QString&, QObject* object)
-{
-    if (object == nullptr || !object->isWidgetType())
-        return nullptr;
-    const ReaderMark* mark = ReaderMark::Of(object);
-    return mark != nullptr ? new ReaderWidget(static_cast<QWidget*>(object), *mark) : nullptr;
-}
-
 ReaderMark* Mark(QWidget* widget, ReaderKind kind)
 {
     if (widget == nullptr)
         throw std::invalid_argument("screen reader parts: no widget");
-    static const bool installed = [] {
-        QAccessible::installFactory(&ReaderFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     ReaderMark* mark = ReaderMark::Of(widget);
     if (mark == nullptr)
         mark = new ReaderMark(widget, kind);
@@ -220,6 +207,14 @@ ReaderMark* Mark(QWidget* widget, ReaderKind kind)
 }
 
 } // namespace
+
+QAccessibleInterface* ReaderPartsFactory(const QString&, QObject* object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    const ReaderMark* mark = ReaderMark::Of(object);
+    return mark != nullptr ? new ReaderWidget(static_cast<QWidget*>(object), *mark) : nullptr;
+}
 
 void ReadInScreenOrder(QWidget* holder)
 {

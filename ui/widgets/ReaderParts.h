@@ -1,6 +1,8 @@
 #pragma once
 
+class QAccessibleInterface;
 class QFrame;
+class QObject;
 class QLabel;
 class QString;
 class QWidget;
@@ -12,6 +14,9 @@ namespace zanto {
 // the order they were made, and a window counts as focused while its focus proxy is.
 // Every widget given to these calls reads its parts in screen order: the top edge first,
 // then the left edge, so the order follows the panels wherever they are docked.
+
+// The accessible form of a widget given to the calls below, for the program's one factory.
+QAccessibleInterface* ReaderPartsFactory(const QString& className, QObject* object);
 
 // The holder keeps what Qt says of it (a window, a plain area) and reads its parts in screen
 // order; it counts as focused only while it holds the keyboard itself, not through its proxy.

@@ -29,9 +29,9 @@ enum class SaveResult {
 // The settings file of one run and the high-score table in it. Every change of the table is
 // a record on the disk before the list shows it; a fold at the close puts the records into
 // the file under its lock. SAVING.md beside this file tells the steps.
-class ScoreBook {
+class SettingsStore {
 public:
-    explicit ScoreBook(QString fileName);
+    explicit SettingsStore(QString fileName);
 
     // The file and every record waiting beside it. A file that is there but cannot be read is
     // reported and never replaced; records are still written.

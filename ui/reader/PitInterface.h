@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAccessibleInterface;
+class QObject;
+
 namespace zanto {
 
 // The pit as a screen reader sees it: the widget's own name and description, and two items
@@ -11,10 +14,13 @@ namespace zanto {
 // at once. So each piece of news goes into the item that does not hold the focus, and the
 // focus moves onto it: every news is spoken once, and only what is told moves the focus.
 
-// Gives the pit this accessible form; the first call installs it for Qt. While a shown widget
-// stacked above it covers the whole pit, as the open list does, neither the pit nor its items
-// are showing.
-void ServePitAccessible(QWidget& pit);
+// The pit's accessible form, for a widget that a PitAnnouncer follows: its name and
+// description are the announcer's. While a shown widget stacked above it covers the whole
+// pit, as the open list does, neither the pit nor its items are showing.
+QAccessibleInterface* PitAccessibleFactory(const QString& className, QObject* object);
+
+// Tells the reader when something comes to cover the pit, or leaves it.
+void WatchCover(QWidget& pit);
 
 // Puts the news into the pit's other item and, while the pit has the keyboard focus, moves
 // the accessibility focus onto it; Qt passes the event on only while a screen reader listens.

@@ -1,4 +1,4 @@
-#include "PitReading.h"
+#include "PitTexts.h"
 
 #include <QtTest>
 
@@ -28,9 +28,17 @@ void Fill(GameState& state, int32_t layer, int cubes)
 
 } // namespace
 
-Q_DECLARE_METATYPE(PitMoment)
+// What the rules tell, for the table below.
+struct Happened {
+    enum { Start, Land, Level, Pause, Resume, End } Kind;
+    int32_t Value = 0;
+    int32_t Points = 0;
+};
 
-class PitReadingTest : public QObject {
+Q_DECLARE_METATYPE(PitMoment)
+Q_DECLARE_METATYPE(Happened)
+
+class PitTextsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -70,126 +78,83 @@ private Q_SLOTS:
         QCOMPARE(zanto::PitName(state), QStringLiteral("Grube, ") + text);
     }
 
-    void whatHappenedIsToldOnce_data()
+    // What the rules told, in its short form as told at once, and its long form for the
+    // description; the position from where the piece was when last told and where it is now.
+    void theNewsTellTheFewestWordsFirst_data()
     {
-        QTest::addColumn<PitMoment>("before");
+        QTest::addColumn<QList<Happened>>("happened");
+        QTest::addColumn<PitMoment>("told");
         QTest::addColumn<PitMoment>("now");
-        QTest::addColumn<QStringList>("news");
-        PitMoment idle;
-        idle.FieldCount = 5;
-        idle.Deep = 10;
-        PitMoment falling = idle;
-        falling.Running = true;
-        falling.Score = 10;
-        falling.Level = 2;
-        falling.PieceLayer = 6;
-        falling.Cells = {{1, 2}, {2, 2}, {2, 3}};
-        falling.StackCells = 7;
-        PitMoment moved = falling;
-        moved.Piece = QStringLiteral("Klotz B3");
-        PitMoment landed = falling;
-        landed.Score = 13;
-        landed.StackCells = 10;
-        landed.PieceLayer = 0;
-        PitMoment cleared = falling;
-        cleared.Score = 10 + 3 + 25;
-        cleared.StackCells = 7 + 3 - 25;
-        cleared.Level = 3;
-        PitMoment paused = falling;
-        paused.Paused = true;
-        PitMoment over = landed;
-        over.Running = false;
-        PitMoment restarted = falling;
-        restarted.Score = 0;
-        QTest::newRow("new game") << idle << falling << QStringList{"Neues Spiel, 5 mal 5 Felder, 11 Schichten."};
-        QTest::newRow("new game over a running one") << falling << restarted
-                                                     << QStringList{"Neues Spiel, 5 mal 5 Felder, 11 Schichten."};
-        QTest::newRow("a move") << falling << moved << QStringList{};
-        QTest::newRow("landing") << falling << landed << QStringList{"Gelandet in Schicht 7."};
-        QTest::newRow("full layer, new level")
-            << falling << cleared << QStringList{"Gelandet in Schicht 7.", "Schicht 7 voll, 25 Punkte.", "Level 3."};
-        QTest::newRow("pause") << falling << paused << QStringList{"Pause."};
-        QTest::newRow("resume") << paused << falling << QStringList{"Weiter."};
-        QTest::newRow("the end") << falling << over << QStringList{"Gelandet in Schicht 7.", "Spiel aus, 13 Punkte."};
-        QTest::newRow("between games") << idle << idle << QStringList{};
-    }
-
-    void whatHappenedIsToldOnce()
-    {
-        QFETCH(PitMoment, before);
-        QFETCH(PitMoment, now);
-        QFETCH(QStringList, news);
-        QCOMPARE(zanto::News(before, now), news);
-    }
-
-    // What is told as it happens, in its short form, from the moments before and after.
-    void theShortNewsTellTheFewestWords_data()
-    {
-        QTest::addColumn<QList<PitMoment>>("moments");
         QTest::addColumn<bool>("whole");
-        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("shortForm");
+        QTest::addColumn<QString>("longForm");
         PitMoment idle;
         idle.FieldCount = 5;
         idle.Deep = 10;
         PitMoment falling = idle;
         falling.Running = true;
-        falling.Score = 10;
-        falling.Level = 2;
-        falling.PieceLayer = 3;
         falling.Fall = 7;
-        falling.StackCells = 7;
         falling.Cells = {{2, 2}, {3, 2}, {3, 3}};
         PitMoment left = falling;
         left.Cells = {{1, 2}, {2, 2}, {2, 3}};
         PitMoment turned = falling;
         turned.Cells = {{2, 2}, {3, 2}, {2, 3}};
         PitMoment lower = falling;
-        lower.PieceLayer = 4;
         lower.Fall = 6;
         PitMoment resting = left;
         resting.Fall = 0;
         PitMoment next = falling;
-        next.Score = 13;
-        next.StackCells = 10;
-        next.PieceLayer = 0;
         next.Fall = 10;
         next.Cells = {{2, 2}, {3, 2}};
-        PitMoment cleared = next;
-        cleared.Score = 10 + 3 + 25;
-        cleared.StackCells = 7 + 3 - 25;
-        cleared.Level = 3;
-        PitMoment paused = falling;
-        paused.Paused = true;
         PitMoment over = falling;
         over.Running = false;
-        over.Score = 13;
-        PitMoment started = next;
-        started.Score = 0;
-        QTest::newRow("new game") << QList{idle, started} << false << "Neues Spiel, 5 mal 5 Felder, 11 Schichten. C3 D3 noch 10.";
-        QTest::newRow("a move: the first cell") << QList{falling, left} << false << "B3 noch 7.";
-        QTest::newRow("a move told whole") << QList{falling, left} << true << "B3 C3 C4 noch 7.";
-        QTest::newRow("a turn: every cell") << QList{falling, turned} << false << "C3 D3 C4 noch 7.";
-        QTest::newRow("on the stack") << QList{falling, resting} << false << "B3 liegt auf.";
-        QTest::newRow("a step down tells nothing") << QList{falling, lower} << false << "";
-        QTest::newRow("landing: the next piece") << QList{falling, next} << false << "Neu C3 D3 noch 10.";
-        QTest::newRow("landing, full layer, new level") << QList{falling, cleared} << false << "Neu C3 D3 noch 10. Schicht 4 voll. Level 3.";
-        // A move and then a landing in one turn of the event loop: the landing says it all.
-        QTest::newRow("a move, then a landing") << QList{falling, left, next} << false << "Neu C3 D3 noch 10.";
-        QTest::newRow("pause") << QList{falling, paused} << false << "Pause.";
-        QTest::newRow("pause and resume at once") << QList{falling, paused, falling} << false << "Pause. Weiter.";
-        QTest::newRow("the end") << QList{falling, over} << false << "Spiel aus, 13 Punkte.";
-        QTest::newRow("a new game over a running one") << QList{falling, started} << false << "Neues Spiel, 5 mal 5 Felder, 11 Schichten. C3 D3 noch 10.";
+        const Happened start{Happened::Start};
+        const Happened landing{Happened::Land, 3, 0};
+        const Happened filling{Happened::Land, 3, 25};
+        QTest::newRow("new game") << QList{start} << idle << next << false
+                                  << "Neues Spiel, 5 mal 5 Felder, 11 Schichten. C3 D3 noch 10."
+                                  << "Neues Spiel, 5 mal 5 Felder, 11 Schichten.";
+        QTest::newRow("a move: the first cell") << QList<Happened>{} << falling << left << false << "B3 noch 7." << "";
+        QTest::newRow("a move told whole") << QList<Happened>{} << falling << left << true << "B3 C3 C4 noch 7." << "";
+        QTest::newRow("a turn: every cell") << QList<Happened>{} << falling << turned << false << "C3 D3 C4 noch 7." << "";
+        QTest::newRow("on the stack") << QList<Happened>{} << falling << resting << false << "B3 liegt auf." << "";
+        QTest::newRow("a step down tells nothing") << QList<Happened>{} << falling << lower << false << "" << "";
+        QTest::newRow("landing: the next piece") << QList{landing} << falling << next << false << "Neu C3 D3 noch 10."
+                                                 << "Gelandet in Schicht 4.";
+        QTest::newRow("landing, full layer, new level")
+            << QList{filling, Happened{Happened::Level, 3}} << falling << next << false
+            << "Neu C3 D3 noch 10. Schicht 4 voll. Level 3." << "Gelandet in Schicht 4. Schicht 4 voll, 25 Punkte. Level 3.";
+        QTest::newRow("pause and resume at once") << QList{Happened{Happened::Pause}, Happened{Happened::Resume}} << falling
+                                                  << falling << false << "Pause. Weiter." << "Pause. Weiter.";
+        QTest::newRow("the end") << QList{landing, Happened{Happened::End, 13}} << falling << over << false
+                                 << "Spiel aus, 13 Punkte." << "Gelandet in Schicht 4. Spiel aus, 13 Punkte.";
+        // What the last game left untold goes with it.
+        QTest::newRow("a new game over a running one")
+            << QList{landing, start} << falling << next << false
+            << "Neues Spiel, 5 mal 5 Felder, 11 Schichten. C3 D3 noch 10." << "Neues Spiel, 5 mal 5 Felder, 11 Schichten.";
     }
 
-    void theShortNewsTellTheFewestWords()
+    void theNewsTellTheFewestWordsFirst()
     {
-        QFETCH(QList<PitMoment>, moments);
+        QFETCH(QList<Happened>, happened);
+        QFETCH(PitMoment, told);
+        QFETCH(PitMoment, now);
         QFETCH(bool, whole);
-        QFETCH(QString, told);
+        QFETCH(QString, shortForm);
+        QFETCH(QString, longForm);
         zanto::NewsSince since;
-        for (qsizetype i = 1; i < moments.size(); ++i)
-            zanto::Gather(since, moments[i - 1], moments[i]);
-        QCOMPARE(zanto::ShortNews(since, moments.front(), moments.back(), whole), told);
+        for (const Happened& event : happened) {
+            switch (event.Kind) {
+            case Happened::Start: zanto::AddStart(since, now.FieldCount, now.Deep); break;
+            case Happened::Land: zanto::AddLanding(since, event.Value, event.Points); break;
+            case Happened::Level: zanto::AddLevel(since, event.Value); break;
+            case Happened::Pause: zanto::AddPause(since, true); break;
+            case Happened::Resume: zanto::AddPause(since, false); break;
+            case Happened::End: zanto::AddEnd(since, event.Value); break;
+            }
+        }
+        QCOMPARE(zanto::ShortNews(since, told, now, whole), shortForm);
+        QCOMPARE(since.Long.join(QLatin1Char(' ')), longForm);
     }
 
     // "Where am I": the piece, the layer it would land in by the shorter of its two lists,
@@ -220,22 +185,21 @@ private Q_SLOTS:
         Fill(state, 10, floor);
         Fill(state, 9, above);
         QCOMPARE(zanto::WhereText(state), text);
-        QCOMPARE(zanto::MomentOf(state, false).Where, text);
+        QCOMPARE(zanto::MomentOf(state).Where, text);
     }
 
     void theDescriptionIsTheNewsThenWhereThingsStand()
     {
         const GameState state = Board({{1, 2}}, 0);
-        const PitMoment now = zanto::MomentOf(state, false);
-        QCOMPARE(zanto::PitDescription({QStringLiteral("Weiter.")}, now),
+        QCOMPARE(zanto::PitDescription({QStringLiteral("Weiter.")}, state),
                  QStringLiteral("Weiter. Klotz B3, Schicht 1 von 11, fällt noch 10. Schicht 11: leer. Stapel 0 von 11."));
         // Between games, the keys: which of them there are, and that a pause stops only the clock.
-        const QString idle = zanto::PitDescription({}, zanto::MomentOf(GameState{}, false));
+        const QString idle = zanto::PitDescription({}, GameState{});
         QVERIFY2(idle.startsWith(QStringLiteral("Kein Spiel. Pfeiltasten schieben, Bild auf und Bild ab drehen, Enter lässt fallen, "
                                                 "F2 startet ein neues Spiel, F3 hält an; auch in der Pause")),
                  qPrintable(idle));
     }
 };
 
-QTEST_GUILESS_MAIN(PitReadingTest)
-#include "tst_pit_reading.moc"
+QTEST_GUILESS_MAIN(PitTextsTest)
+#include "tst_pit_texts.moc"

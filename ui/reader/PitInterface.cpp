@@ -1,4 +1,6 @@
-#include "PitAccessible.h"
+#include "PitInterface.h"
+
+#include "PitAnnouncer.h"
 
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
@@ -10,8 +12,6 @@
 namespace zanto {
 
 namespace {
-
-QPointer<QWidget> servedPit;
 
 // A shown widget stacked above the pit holds all of it: the list, while it is open.
 bool Covered(const QWidget& pit)
@@ -147,7 +147,7 @@ private:
 
 class PitInterface final : public QAccessibleWidget {
 public:
-    explicit PitInterface(QWidget* pit) : QAccessibleWidget(pit, QAccessible::Client)
+    PitInterface(QWidget* pit, const PitAnnouncer& announcer) : QAccessibleWidget(pit, QAccessible::Client), announcer_(&announcer)
     {
         for (auto& item : items_)
             item = QAccessible::uniqueId(new PitNewsItem(*this, *pit));
@@ -160,6 +160,16 @@ public:
     }
 
     int childCount() const override { return static_cast<int>(items_.size()); }
+
+    // Worked out when asked, not pushed at every change: Qt would tell the reader of each.
+    QString text(QAccessible::Text t) const override
+    {
+        if (announcer_ && t == QAccessible::Name)
+            return announcer_->Name();
+        if (announcer_ && t == QAccessible::Description)
+            return announcer_->Description();
+        return QAccessibleWidget::text(t);
+    }
 
     QAccessible::State state() const override
     {
@@ -205,29 +215,28 @@ public:
 private:
     PitNewsItem& Item(int index) const { return *static_cast<PitNewsItem*>(child(index)); }
 
+    QPointer<const PitAnnouncer> announcer_;
     std::array<QAccessible::Id, 2> items_{};
     int current_ = 1;
 };
 
-QAccessibleInterface* PitFactory(const QString&, QObject* object)
-{
-    if (object == nullptr || object != servedPit.data())
-        return nullptr;
-    return new PitInterface(servedPit.data());
-}
-
 } // namespace
 
-void ServePitAccessible(QWidget& pit)
+QAccessibleInterface* PitAccessibleFactory(const QString&, QObject* object)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(PitFactory);
-        return true;
-    }();
-    (void)installed;
-    if (servedPit != &pit)
-        new CoverWatch(pit);
-    servedPit = &pit;
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    const auto* announcer = object->findChild<PitAnnouncer*>(QString(), Qt::FindDirectChildrenOnly);
+    return announcer != nullptr ? new PitInterface(static_cast<QWidget*>(object), *announcer) : nullptr;
+}
+
+void WatchCover(QWidget& pit)
+{
+    new CoverWatch(pit);
+    // A form Qt made before the announcer came is dropped from its cache: it is made anew, as ours.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&pit);
+        made != nullptr && dynamic_cast<PitInterface*>(made) == nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void TellOnPit(QWidget& pit, const QString& news, const QString& where)

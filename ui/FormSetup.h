@@ -22,9 +22,10 @@ FormLayout LayOutForm(Ui::TForm2& form);
 
 // What the form description leaves to code: the menus' ticks, the fonts, the captions sized
 // to their texts, the speed buttons' pictures, and the names, descriptions and tooltips a
-// screen reader and the mouse show, with the panels exposed as named groups, each value read
-// together with its caption, and every part in screen order.
-void DressForm(Ui::TForm2& form, QWidget& window);
+// screen reader and the mouse show, with the menu items' shortcuts in their names, the panels
+// exposed as named groups, each value read together with its caption, and every part in
+// screen order.
+void FinishForm(Ui::TForm2& form, QWidget& window);
 
 // The settings menus ticked at the values in use, every other item of theirs unticked.
 void TickSettingsMenus(Ui::TForm2& form, int32_t fieldCount, int32_t deep, int32_t speed);

@@ -1,4 +1,4 @@
-#include "FormDress.h"
+#include "FormSetup.h"
 
 #include "ui_Zantofrm3.h"
 
@@ -8,6 +8,8 @@
 #include "SpeedButtonPictures.h"
 #include "WindowHost.h"
 
+#include <QKeySequence>
+#include <QMenu>
 #include <QToolButton>
 
 #include <array>
@@ -47,10 +49,17 @@ FormLayout LayOutForm(Ui::TForm2& form)
     return layout;
 }
 
-void DressForm(Ui::TForm2& form, QWidget& window)
+void FinishForm(Ui::TForm2& form, QWidget& window)
 {
     for (QAction* item : window.findChildren<QAction*>())
         SetTick(item, item->isChecked());
+    // Orca speaks a menu item's shortcut from the third field of its key binding, and Qt gives
+    // the shortcut alone, as the first: the item's name carries it instead. Put after a tab,
+    // it is what a menu shows in the shortcut's place, so the menus look as they did.
+    for (const QMenu* menu : window.findChildren<QMenu*>())
+        for (QAction* item : menu->actions())
+            if (!item->shortcut().isEmpty() && !item->text().contains(u'\t'))
+                item->setText(item->text() + u'\t' + item->shortcut().toString(QKeySequence::NativeText));
     ApplyFormFonts(&window);
     // Labels size themselves to their text; the value labels do so whenever they are written.
     for (QLabel* caption : {form.Label1, form.Label2, form.Label3})

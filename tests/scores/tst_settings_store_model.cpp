@@ -8,7 +8,7 @@
 #include "FileBytes.h"
 #include "HighScores.h"
 #include "SaveTestKit.h"
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SettingsText.h"
@@ -31,7 +31,7 @@
 
 using zanto::GameSettings;
 using zanto::SaveResult;
-using zanto::ScoreBook;
+using zanto::SettingsStore;
 using zanto::Settings;
 using zanto::test::TableRows;
 
@@ -72,7 +72,7 @@ struct Model {
 
 // One copy of the game: the settings it has chosen, and those it had at its start or last close.
 struct Copy {
-    std::unique_ptr<ScoreBook> Book;
+    std::unique_ptr<SettingsStore> Store;
     std::array<int32_t, 4> Chosen{};
     std::array<int32_t, 4> Saved{};
     std::optional<QString> LastEntry;
@@ -166,7 +166,7 @@ public:
         for (int which : order) {
             if (!failure_.isEmpty())
                 break;
-            if (copies_[static_cast<std::size_t>(which)].Book)
+            if (copies_[static_cast<std::size_t>(which)].Store)
                 Save(which);
         }
         if (!failure_.isEmpty())
@@ -187,18 +187,18 @@ private:
     Copy& Started(int which)
     {
         Copy& copy = copies_[static_cast<std::size_t>(which)];
-        if (!copy.Book) {
-            copy.Book = std::make_unique<ScoreBook>(fileName_);
-            if (copy.Book->Load() != zanto::LoadResult::Loaded)
+        if (!copy.Store) {
+            copy.Store = std::make_unique<SettingsStore>(fileName_);
+            if (copy.Store->Load() != zanto::LoadResult::Loaded)
                 Fail(QStringLiteral("copy %1 could not load").arg(which));
-            if (TableRows(copy.Book->List()) != Describe(model_.Table))
+            if (TableRows(copy.Store->List()) != Describe(model_.Table))
                 Fail(QStringLiteral("copy %1 starts with %2, not %3")
                          .arg(which)
-                         .arg(TableRows(copy.Book->List()).join(u' '), Describe(model_.Table).join(u' ')));
+                         .arg(TableRows(copy.Store->List()).join(u' '), Describe(model_.Table).join(u' ')));
             for (std::size_t i = 0; i < SettingKeys.size(); ++i)
-                copy.Chosen[i] = copy.Book->List().ReadInteger(SettingKeys[i], 0);
+                copy.Chosen[i] = copy.Store->List().ReadInteger(SettingKeys[i], 0);
             copy.Saved = copy.Chosen;
-            copy.Book->Started({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]});
+            copy.Store->Started({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]});
             log_.append(QStringLiteral("start %1").arg(which));
         }
         return copy;
@@ -225,17 +225,17 @@ private:
             recordsBefore = zanto::test::RecordNames(fileName_).size();
         });
         log_.append(QStringLiteral("enter %1 %2 %3").arg(which).arg(name).arg(score));
-        if (copy.Book->Enter({score, 2, Time}, prompt)) {
+        if (copy.Store->Enter({score, 2, Time}, prompt)) {
             model_.Enter(name, score);
             copy.LastEntry = name;
-            const int32_t rank = copy.Book->NewRank();
-            if (rank < 1 || copy.Book->List().ReadString(zanto::NameKey(rank)) != name)
+            const int32_t rank = copy.Store->NewRank();
+            if (rank < 1 || copy.Store->List().ReadString(zanto::NameKey(rank)) != name)
                 Fail(QStringLiteral("copy %1: the new rank %2 is not the entry's").arg(which).arg(rank));
             if (zanto::test::RecordNames(fileName_).size() != recordsBefore + 1)
                 Fail(QStringLiteral("copy %1: the entry is no record of its own").arg(which));
         }
-        if (!Sorted(copy.Book->List()))
-            Fail(QStringLiteral("copy %1: the list is out of order: %2").arg(which).arg(TableRows(copy.Book->List()).join(u' ')));
+        if (!Sorted(copy.Store->List()))
+            Fail(QStringLiteral("copy %1: the list is out of order: %2").arg(which).arg(TableRows(copy.Store->List()).join(u' ')));
         CheckStart(QStringLiteral("copy %1 entered").arg(which));
     }
 
@@ -243,10 +243,10 @@ private:
     {
         Copy& copy = Started(which);
         log_.append(QStringLiteral("clear %1").arg(which));
-        model_.Remove(TableNames(copy.Book->List()));
-        copy.Book->Clear();
+        model_.Remove(TableNames(copy.Store->List()));
+        copy.Store->Clear();
         copy.LastEntry.reset();
-        if (copy.Book->NewRank() != -1 || !TableNames(copy.Book->List()).isEmpty())
+        if (copy.Store->NewRank() != -1 || !TableNames(copy.Store->List()).isEmpty())
             Fail(QStringLiteral("copy %1: the clearing left entries").arg(which));
         CheckStart(QStringLiteral("copy %1 cleared").arg(which));
     }
@@ -264,7 +264,7 @@ private:
     {
         Copy& copy = Started(which);
         log_.append(QStringLiteral("close %1").arg(which));
-        const SaveResult result = copy.Book->Save({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]});
+        const SaveResult result = copy.Store->Save({copy.Chosen[0], copy.Chosen[1], copy.Chosen[2], copy.Chosen[3]});
         if (result != SaveResult::Folded)
             return Fail(QStringLiteral("copy %1: the close did not fold (%2)").arg(which).arg(static_cast<int>(result)));
         for (std::size_t i = 0; i < SettingKeys.size(); ++i) {
@@ -306,9 +306,9 @@ private:
         if (LinesBesideTable(file) != OtherLines)
             return Fail(QStringLiteral("the other lines became %1").arg(LinesBesideTable(file).join(u'|')));
         // The copy shows what it folded, and its last entry's row where that entry now stands.
-        if (zanto::SettingsBytes(copy.Book->List()) != bytes)
+        if (zanto::SettingsBytes(copy.Store->List()) != bytes)
             return Fail(QStringLiteral("copy %1 shows another list than it folded").arg(which));
-        const int32_t rank = copy.Book->NewRank();
+        const int32_t rank = copy.Store->NewRank();
         const qsizetype at = copy.LastEntry ? TableNames(file).indexOf(*copy.LastEntry) : -1;
         if (rank != (at < 0 ? -1 : static_cast<int32_t>(at) + 1))
             return Fail(QStringLiteral("copy %1: the new rank is %2 after its close").arg(which).arg(rank));
@@ -326,7 +326,7 @@ private:
 
 } // namespace
 
-class ScoreBookModelTest : public QObject {
+class SettingsStoreModelTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -352,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ScoreBookModelTest)
-#include "tst_score_book_model.moc"
+QTEST_GUILESS_MAIN(SettingsStoreModelTest)
+#include "tst_settings_store_model.moc"

@@ -1,4 +1,4 @@
-#include "PitReading.h"
+#include "PitTexts.h"
 
 namespace zanto {
 
@@ -158,89 +158,53 @@ QString WhereText(const GameState& state)
         .arg(state.Deep + 1);
 }
 
-PitMoment MomentOf(const GameState& state, bool paused)
+PitMoment MomentOf(const GameState& state)
 {
     PitMoment moment;
     moment.Running = state.Running;
-    moment.Paused = state.Running && paused;
-    moment.Score = state.Score;
-    moment.Level = state.Level;
     moment.FieldCount = state.FieldCount;
     moment.Deep = state.Deep;
-    moment.PieceLayer = state.PieceLayer;
-    for (int32_t layer = 0; layer <= state.Deep; ++layer)
-        moment.StackCells += CubesIn(state.Pit[layer], state.FieldCount);
     if (state.Running) {
         moment.Fall = FallDistance(state);
         moment.Cells = PieceCells(state);
-        moment.Piece = PieceText(state);
     }
     moment.Where = WhereText(state);
     return moment;
 }
 
-namespace {
-
-bool NewGame(const PitMoment& before, const PitMoment& now)
+void AddStart(NewsSince& since, int32_t fieldCount, int32_t deep)
 {
-    return now.Running && (!before.Running || now.Score < before.Score);
+    // What went before belongs to the last game.
+    since = NewsSince{.Started = true, .Landed = false, .After = {}, .Long = {}};
+    since.Long << QStringLiteral("Neues Spiel, %1 mal %1 Felder, %2 Schichten.").arg(fieldCount).arg(deep + 1);
 }
 
-bool Landing(const PitMoment& before, const PitMoment& now)
+void AddLanding(NewsSince& since, int32_t layer, int32_t layerPoints)
 {
-    return before.Running && (now.Score > before.Score || now.StackCells != before.StackCells);
+    since.Landed = true;
+    since.Long << QStringLiteral("Gelandet in Schicht %1.").arg(layer + 1);
+    if (layerPoints > 0) {
+        since.After << QStringLiteral("Schicht %1 voll.").arg(layer + 1);
+        since.Long << QStringLiteral("Schicht %1 voll, %2 Punkte.").arg(layer + 1).arg(layerPoints);
+    }
 }
 
-// Points beyond the piece's own cubes come from a full layer.
-int32_t LayerPoints(const PitMoment& before, const PitMoment& now)
+void AddLevel(NewsSince& since, int32_t level)
 {
-    return now.Score - before.Score - static_cast<int32_t>(before.Cells.size());
+    since.After << QStringLiteral("Level %1.").arg(level);
+    since.Long << since.After.back();
 }
 
-} // namespace
-
-QStringList News(const PitMoment& before, const PitMoment& now)
+void AddPause(NewsSince& since, bool paused)
 {
-    QStringList news;
-    if (NewGame(before, now)) {
-        news << QStringLiteral("Neues Spiel, %1 mal %1 Felder, %2 Schichten.").arg(now.FieldCount).arg(now.Deep + 1);
-        return news;
-    }
-    if (!before.Running)
-        return news;
-    if (Landing(before, now)) {
-        news << QStringLiteral("Gelandet in Schicht %1.").arg(before.PieceLayer + 1);
-        if (LayerPoints(before, now) > 0)
-            news << QStringLiteral("Schicht %1 voll, %2 Punkte.").arg(before.PieceLayer + 1).arg(LayerPoints(before, now));
-    }
-    if (now.Running && now.Level != before.Level)
-        news << QStringLiteral("Level %1.").arg(now.Level);
-    if (now.Running && now.Paused != before.Paused)
-        news << (now.Paused ? QStringLiteral("Pause.") : QStringLiteral("Weiter."));
-    if (!now.Running)
-        news << QStringLiteral("Spiel aus, %1 Punkte.").arg(now.Score);
-    return news;
+    since.After << (paused ? QStringLiteral("Pause.") : QStringLiteral("Weiter."));
+    since.Long << since.After.back();
 }
 
-void Gather(NewsSince& since, const PitMoment& before, const PitMoment& now)
+void AddEnd(NewsSince& since, int32_t score)
 {
-    if (NewGame(before, now)) {
-        since = NewsSince{.Started = true, .Landed = false, .After = {}};
-        return;
-    }
-    if (!before.Running)
-        return;
-    if (Landing(before, now)) {
-        since.Landed = true;
-        if (LayerPoints(before, now) > 0)
-            since.After << QStringLiteral("Schicht %1 voll.").arg(before.PieceLayer + 1);
-    }
-    if (now.Running && now.Level != before.Level)
-        since.After << QStringLiteral("Level %1.").arg(now.Level);
-    if (now.Running && now.Paused != before.Paused)
-        since.After << (now.Paused ? QStringLiteral("Pause.") : QStringLiteral("Weiter."));
-    if (!now.Running)
-        since.After << QStringLiteral("Spiel aus, %1 Punkte.").arg(now.Score);
+    since.After << QStringLiteral("Spiel aus, %1 Punkte.").arg(score);
+    since.Long << since.After.back();
 }
 
 QString ShortNews(const NewsSince& since, const PitMoment& told, const PitMoment& now, bool whole)
@@ -265,10 +229,10 @@ QString PitName(const GameState& state)
     return QStringLiteral("Grube, %1").arg(StackText(state));
 }
 
-QString PitDescription(const QStringList& news, const PitMoment& now)
+QString PitDescription(const QStringList& news, const GameState& state)
 {
     QStringList parts = news;
-    parts << now.Where;
+    parts << WhereText(state);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -19,20 +19,14 @@ namespace zanto {
 // layer a second and the reader stops speaking at the next key; everything else stays in the
 // long form, which "where am I" and the pit's description read.
 
-// A game's state at one moment, as far as the texts need it.
+// Where the piece is at one moment, as far as the texts need it.
 struct PitMoment {
     bool Running = false;
-    bool Paused = false;
-    int32_t Score = 0;
-    int32_t Level = 0;
     int32_t FieldCount = 0;
     int32_t Deep = 0;
-    int32_t PieceLayer = 0;
-    int32_t StackCells = 0; // cubes lying in the pit
-    int32_t Fall = 0;       // layers the piece can still sink
-    QList<QPoint> Cells;    // the piece's cubes in reading order, empty between games
-    QString Piece;          // PieceText, empty between games
-    QString Where;          // WhereText
+    int32_t Fall = 0;    // layers the piece can still sink
+    QList<QPoint> Cells; // the piece's cubes in reading order, empty between games
+    QString Where;       // WhereText
 };
 
 QString CellName(int32_t x, int32_t y);
@@ -58,23 +52,22 @@ QString WhereText(const GameState& state);
 // The keys, once, in one sentence.
 QString KeysText();
 
-PitMoment MomentOf(const GameState& state, bool paused);
+PitMoment MomentOf(const GameState& state);
 
-// What happened between two moments, one short sentence each: a new game, a landing, a full
-// layer with its points, a new level, pause and resume, the end with the score. A move, a
-// turn or a step down tells nothing here: the new position says it. The long form, for the
-// pit's description.
-QStringList News(const PitMoment& before, const PitMoment& now);
-
-// What happened since the reader was last told, gathered over several changes.
+// What happened since the reader was last told, as the rules told it, one short sentence
+// each in two forms: the short one told as it happens, the long one for the description.
 struct NewsSince {
     bool Started = false;  // a new game: its size comes first
     bool Landed = false;   // the piece is a new one
     QStringList After;     // full layers, a new level, pause, resume, the end
+    QStringList Long;      // all of it, the landing's layer and the points too
 };
 
-// Adds what happened between two moments.
-void Gather(NewsSince& since, const PitMoment& before, const PitMoment& now);
+void AddStart(NewsSince& since, int32_t fieldCount, int32_t deep);
+void AddLanding(NewsSince& since, int32_t layer, int32_t layerPoints);
+void AddLevel(NewsSince& since, int32_t level);
+void AddPause(NewsSince& since, bool paused);
+void AddEnd(NewsSince& since, int32_t score);
 
 // The short form, most important first: a new game's size, or the next piece ("Neu C3 D3
 // noch 10.") and then what the landing did; a move tells the piece's first cell and its fall
@@ -86,6 +79,6 @@ QString ShortNews(const NewsSince& since, const PitMoment& told, const PitMoment
 QString PitName(const GameState& state);
 
 // The pit's accessible description: the news in their long form, then where things stand.
-QString PitDescription(const QStringList& news, const PitMoment& now);
+QString PitDescription(const QStringList& news, const GameState& state);
 
 } // namespace zanto

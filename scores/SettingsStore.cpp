@@ -1,4 +1,4 @@
-#include "ScoreBook.h"
+#include "SettingsStore.h"
 
 #include "Fold.h"
 #include "SaveMessages.h"
@@ -24,9 +24,9 @@ QString InFolder(const SettingsPlace& place, const QByteArray& name)
 
 } // namespace
 
-ScoreBook::ScoreBook(QString fileName) : fileName_(std::move(fileName)) {}
+SettingsStore::SettingsStore(QString fileName) : fileName_(std::move(fileName)) {}
 
-bool ScoreBook::Place(FolderProblem& problem)
+bool SettingsStore::Place(FolderProblem& problem)
 {
     if (!place_) {
         place_ = FindSettingsPlace(fileName_, problem);
@@ -36,7 +36,7 @@ bool ScoreBook::Place(FolderProblem& problem)
     return place_.has_value();
 }
 
-LoadResult ScoreBook::Load()
+LoadResult SettingsStore::Load()
 {
     list_.SetLines({});
     place_.reset();
@@ -68,7 +68,7 @@ LoadResult ScoreBook::Load()
     return loaded_;
 }
 
-void ScoreBook::Started(const GameSettings& settings)
+void SettingsStore::Started(const GameSettings& settings)
 {
     const std::array<int32_t, 4> start = Values(settings);
     for (std::size_t i = 0; i < start.size(); ++i) {
@@ -77,7 +77,7 @@ void ScoreBook::Started(const GameSettings& settings)
     }
 }
 
-bool ScoreBook::Keep(const Change& change)
+bool SettingsStore::Keep(const Change& change)
 {
     FolderProblem problem;
     NewFile::Failure failure;
@@ -101,7 +101,7 @@ bool ScoreBook::Keep(const Change& change)
     return true;
 }
 
-bool ScoreBook::Enter(const GameResult& result, NamePrompt& prompt)
+bool SettingsStore::Enter(const GameResult& result, NamePrompt& prompt)
 {
     Change change;
     change.Score = result.Score;
@@ -116,7 +116,7 @@ bool ScoreBook::Enter(const GameResult& result, NamePrompt& prompt)
     return true;
 }
 
-void ScoreBook::Clear()
+void SettingsStore::Clear()
 {
     Change change;
     change.What = Change::Kind::Cleared;
@@ -129,7 +129,7 @@ void ScoreBook::Clear()
     lastEntry_.reset();
 }
 
-void ScoreBook::KeepChosen(const std::array<int32_t, 4>& end)
+void SettingsStore::KeepChosen(const std::array<int32_t, 4>& end)
 {
     Change chosen;
     chosen.What = Change::Kind::Chosen;
@@ -146,7 +146,7 @@ void ScoreBook::KeepChosen(const std::array<int32_t, 4>& end)
     }
 }
 
-SaveResult ScoreBook::Save(const GameSettings& settings, std::chrono::milliseconds lockWait)
+SaveResult SettingsStore::Save(const GameSettings& settings, std::chrono::milliseconds lockWait)
 {
     const std::array<int32_t, 4> end = Values(settings);
     FolderProblem problem;
@@ -215,7 +215,7 @@ SaveResult ScoreBook::Save(const GameSettings& settings, std::chrono::millisecon
     return SaveResult::Folded;
 }
 
-void ScoreBook::FindLastEntry()
+void SettingsStore::FindLastEntry()
 {
     // The last entry keeps its row where it went; entries alike in all four texts cannot be
     // told apart, and the higher one is taken.
