@@ -22,7 +22,9 @@ source "$here/orca_session.sh"
 e2e_workspace
 game_cleanup() {
   # Also a failed run leaves its transcript where one was asked for.
-  [ -n "${ORCA_TRANSCRIPT:-}" ] && [ ${#transcript[@]} -gt 0 ] && printf '%s\n' "${transcript[@]}" >"$ORCA_TRANSCRIPT"
+  if [ -n "${ORCA_TRANSCRIPT:-}" ] && [ ${#transcript[@]} -gt 0 ]; then
+    printf '%s\n' "${transcript[@]}" >"$ORCA_TRANSCRIPT" || true
+  fi
   orca_session_stop
   reader_buses_stop
   e2e_cleanup
@@ -46,6 +48,8 @@ wm_start
 reader_buses_start
 speech_start
 orca_isolate
+# Kept apart, Orca starts also while another of the same user runs: one runs meanwhile.
+[ ${#orca_ns[@]} -eq 0 ] || orca_other_start
 orca_start
 orca_wait_up
 wait_quiet
@@ -223,7 +227,7 @@ timer_landings=0
 timer_tried=
 timer_lead=5
 timer_landing() {
-  local what=$1 move k moved told fall wait all before
+  local what=$1 k moved told fall wait all before
   IFS=$'\t' read -r k moved told <<<"$(pit_model rest "$pit" "$cells" "$layer")"
   [ -n "$k" ] || return 1
   quick "$what: F3, pause" "^Pause\.$" key F3 || lost "$what: pause not told: $(said_bar)" || return 1
@@ -237,6 +241,8 @@ timer_landing() {
   wait=$(( (fall + 1) * (1000 - landings) - timer_lead - 15 ))
   quick "$what: F3, then $k $(( wait + 15 )) ms later" "Neu " \
     xdotool key F3 sleep "$(printf '%d.%03d' $(( wait / 1000 )) $(( wait % 1000 )))" key "$k" || true
+  local seen
+  seen=$(now_ms)
   wait_quiet
   record "$what: until quiet"
   all=$(said "$from" | grep -v '^Weiter\.$\| $' | tr '\n' ' ' | sed 's/ $//')
@@ -244,17 +250,21 @@ timer_landing() {
   if [ "$before" = "$told liegt auf. " ]; then
     cells=$moved
     land_check "$what" "$cells" "Neu ${all#*Neu }" || return 1
+    # The next piece came when its news was heard, not now.
+    layer_at=$seen
+    news_at=$seen
     timer_landings=$(( timer_landings + 1 ))
     return 0
   fi
   # The key came after the tick: it moved the next piece.
   if [ -z "$before" ] && grep -Eq "^Neu $cells_re $fall_re\. .*Neu " <<<"$all"; then
-    land_check "$what, the key late" "$cells" "$(sed 's/ Neu .*$//' <<<"$all")" || return 1
+    land_check "$what, the key late" "$cells" "${all% Neu *}" || return 1
     local after_key
     after_key=$(pit_model key "$cells" "$k" | cut -f1)
     grep -Eq " Neu $(literal "$after_key") $fall_re\.$" <<<"$all" ||
       lost "$what: the key late, its move of the next piece not told: $all" || return 1
     cells=$after_key
+    layer_at=$seen
     timer_lead=$(( timer_lead + 6 ))
     return 1
   fi
@@ -267,32 +277,51 @@ timer_landing() {
 
 # After news the player did not hear: where am I tells the next piece and the layer it would
 # land in; of the places the last piece may have landed, the one that gives that layer and
-# stack height is taken. Where none or both give it, the game has gone out of step.
+# stack height is taken. Where more than one does, the next piece is moved where they would
+# differ, and where am I asked again. Where none does, the game has gone out of step.
 resync() {
-  local what=$1 place found= line now told_where try
+  local what=$1 place index=0 candidates=() fitting=() c k moved probes=0 line now told_where at
   shift
-  sleep 0.6
-  quick "$what: where am I, to find out" "^Klotz " key KP_Enter || lost "$what: where am I not told: $(said_bar)" || return 1
-  line=$(grep '^Klotz ' <<<"$last_said" | tail -n1)
-  now=$(sed -En "s/^Klotz ($cells_re), Schicht [0-9]+ von 11, .*$/\1/p" <<<"$line")
-  told_where=$(sed -En 's/^Klotz [^,]*, Schicht ([0-9]+) von 11, [^.]*\. Schicht ([0-9]+): (.*)\. Stapel ([0-9]+) von 11\.$/\1\t\2\t\3\t\4/p' <<<"$line")
-  [ -n "$now" ] && [ -n "$told_where" ] || lost "$what: where am I not understood: $line" || return 1
   for place in "$@"; do
-    try=$work/pit.try
-    cp "$pit" "$try"
-    pit_model land "$try" "$place" "$layer" >/dev/null
-    if [ "$(cut -f1 <<<"$told_where")$tab$(pit_model where "$try" "$now" "$(cut -f1 <<<"$told_where")")" = "$told_where" ]; then
-      [ -z "$found" ] || lost "$what: where am I fits a landing at $found and at $place" || return 1
-      found=$place
-      cp "$try" "$pit.found"
-    fi
+    cp "$pit" "$work/pit.$index"
+    pit_model land "$work/pit.$index" "$place" "$layer" >/dev/null
+    candidates+=("$index:$place")
+    index=$(( index + 1 ))
   done
-  [ -n "$found" ] || lost "$what: where am I fits no landing of the piece: $line" || return 1
-  mv "$pit.found" "$pit"
+  while :; do
+    sleep 0.6
+    quick "$what: where am I, to find out" "^Klotz " key KP_Enter || lost "$what: where am I not told: $(said_bar)" || return 1
+    line=$(grep '^Klotz ' <<<"$last_said" | tail -n1)
+    now=$(sed -En "s/^Klotz ($cells_re), Schicht [0-9]+ von 11, .*$/\1/p" <<<"$line")
+    told_where=$(sed -En 's/^Klotz [^,]*, Schicht ([0-9]+) von 11, [^.]*\. Schicht ([0-9]+): (.*)\. Stapel ([0-9]+) von 11\.$/\1\t\2\t\3\t\4/p' <<<"$line")
+    [ -n "$now" ] && [ -n "$told_where" ] || lost "$what: where am I not understood: $line" || return 1
+    at=${told_where%%"$tab"*}
+    fitting=()
+    for c in "${candidates[@]}"; do
+      [ "$at$tab$(pit_model where "$work/pit.${c%%:*}" "$now" "$at")" = "$told_where" ] && fitting+=("$c")
+    done
+    [ ${#fitting[@]} -gt 0 ] || lost "$what: where am I fits no landing of the piece: $line" || return 1
+    [ ${#fitting[@]} -gt 1 ] || break
+    candidates=("${fitting[@]}")
+    probes=$(( probes + 1 ))
+    [ "$probes" -le 2 ] || lost "$what: where am I fits a landing at ${candidates[*]#*:}" || return 1
+    # A key for which the landings would tell different things.
+    for k in Left Right Up Down ""; do
+      [ -n "$k" ] || lost "$what: where am I fits a landing at ${candidates[*]#*:}, and no move tells them apart" || return 1
+      moved=$(pit_model key "$now" "$k" | cut -f1)
+      [ "$moved" != "$now" ] || continue
+      [ "$(for c in "${candidates[@]}"; do pit_model where "$work/pit.${c%%:*}" "$moved" "$at"; done | sort -u | wc -l)" -gt 1 ] && break
+    done
+    quick "$what: $k, to find out" "." key "$k" || true
+  done
+  cp "$work/pit.${fitting[0]%%:*}" "$pit"
   landings=$(( landings + 1 ))
-  new_piece "$now" "$what"
-  layer=$(cut -f1 <<<"$told_where")
-  transcript+=("   (the player takes it that the piece landed at $found)")
+  # The next piece, which a key may have moved off the centre meanwhile.
+  cells=$now
+  layer=$at
+  layer_at=$(now_ms)
+  news_at=0
+  transcript+=("   (the player takes it that the piece landed at ${fitting[0]#*:})")
   return 1
 }
 
@@ -361,15 +390,23 @@ else
   in_step=
 fi
 
-# The game played until a layer has been filled and some pieces have come, or for a minute
-# and a half; then each piece is dropped where it comes, until the pit is full.
+# The game played until a layer has been filled and two pieces more have come, for at most 40
+# pieces or two and a half minutes: this player fills one in about 15 pieces, and in 1,200
+# games played out by the rules at level 2 it never needed more than 34. Then each piece is
+# dropped where it comes, until the pit is full.
 pieces=1
+cleared_at=
 started_play=$(now_ms)
 while [ -n "$in_step" ] && [ "$game_over" = - ]; do
   pieces=$(( pieces + 1 ))
-  if { [ "$cleared" -gt 0 ] && [ "$pieces" -gt 8 ]; } || [ $(( $(now_ms) - started_play )) -gt 90000 ]; then break; fi
-  # A piece with little room to fall is dropped at once: the timer would land it meanwhile.
-  if [ "$(pit_model fall "$pit" "$cells" 1)" -lt 5 ]; then
+  if [ "$cleared" -gt 0 ] && [ -z "$cleared_at" ]; then cleared_at=$pieces; fi
+  # Two pieces more after the first full layer, to hear where am I after it went.
+  if [ -n "$cleared_at" ] && [ "$pieces" -gt $(( cleared_at + 2 )) ]; then break; fi
+  [ "$pieces" -le 40 ] && [ $(( $(now_ms) - started_play )) -le 150000 ] || break
+  # A piece with little room left to fall is dropped at once: the timer would land it
+  # meanwhile. It sinks a layer each interval from where it was last known.
+  sunk=$(( layer + ($(now_ms) - layer_at) / (1000 - landings) ))
+  if [ "$(pit_model fall "$pit" "$cells" "$(( sunk < 11 ? sunk : 11 ))")" -lt 5 ]; then
     drop_piece "piece $pieces" || true
   elif [ "$timer_landings" -eq 0 ] && [ -z "$timer_tried" ] && [ "$pieces" -le 4 ]; then
     timer_landing "piece $pieces, landed by the timer" || true

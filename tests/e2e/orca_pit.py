@@ -121,33 +121,47 @@ def land(pit, cells, layer):
 
 
 def placements(cells):
-    """Every place the piece can be taken to: its turns, then moves, with the keys."""
+    """Every place the piece can be taken to, with the keys: moves, then turns, so that a turn
+    is told as a turn and not as the first key after a new piece. No key that changes nothing."""
     turns = [[], ["Next"], ["Next", "Next"], ["Prior"]]
-    seen = set()
-    for keys in turns:
-        shape = cells
-        for key in keys:
-            shape = after(shape, key)
-        width = max(x for x, _ in shape) - min(x for x, _ in shape) + 1
-        tall = max(y for _, y in shape) - min(y for _, y in shape) + 1
-        for ox in range(SIDE - width + 1):
-            for oy in range(SIDE - tall + 1):
-                dx = ox - min(x for x, _ in shape)
-                dy = oy - min(y for _, y in shape)
-                place = tuple(sorted(((x + dx, y + dy) for x, y in shape), key=lambda c: (c[1], c[0])))
-                if place in seen:
-                    continue
-                seen.add(place)
-                moves = ["Left" if dx < 0 else "Right"] * abs(dx) + ["Up" if dy < 0 else "Down"] * abs(dy)
-                yield keys + moves, list(place)
+    best = {}
+    for dx in range(-(SIDE - 1), SIDE):
+        for dy in range(-(SIDE - 1), SIDE):
+            moves = ["Left" if dx < 0 else "Right"] * abs(dx) + ["Up" if dy < 0 else "Down"] * abs(dy)
+            for extra in turns:
+                keys = moves + extra
+                place = cells
+                for key in keys:
+                    now = after(place, key)
+                    if now == place:
+                        break
+                    place = now
+                else:
+                    found = best.get(tuple(place))
+                    if found is None or len(keys) < len(found):
+                        best[tuple(place)] = keys
+    for place, keys in best.items():
+        yield keys, list(place)
+
+
+def contact(layer, place):
+    """Sides of the piece's cubes against a wall or a cube of the layer: a piece laid close
+    leaves the open cells together, where the pieces that come can fill them."""
+    touching = 0
+    for x, y in place:
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            nx, ny = x + dx, y + dy
+            touching += not (0 <= nx < SIDE and 0 <= ny < SIDE) or (nx, ny) in layer
+    return touching
 
 
 def worth(pit, place, keys, layer):
-    """A full layer first, then no cube left hanging over an open cell, then deep, then few keys."""
+    """A full layer first, then no cube left hanging over an open cell (which no piece could
+    fill any more), then deep, then close to walls and cubes, then few keys."""
     at = layer + fall(pit, place, layer)
     filled = len(pit[at - 1] | set(place)) == SIDE * SIDE
-    hanging = sum(1 for c in place if at < DEPTH and c not in pit[at]) if at < DEPTH else 0
-    return (filled, -hanging, at, -len(keys))
+    hanging = sum(1 for c in place if c not in pit[at]) if at < DEPTH else 0
+    return (filled, -hanging, at, contact(pit[at - 1], place), -len(keys))
 
 
 def plan(pit, cells, layer):
@@ -161,13 +175,20 @@ def plan(pit, cells, layer):
 
 
 def rest(pit, cells, layer):
-    """A move that leaves the lying piece lying where it lies, inside the walls and on cubes."""
+    """A move that leaves the lying piece lying where it lies, inside the walls and on cubes.
+    Where the next piece, which always holds C3, would fall differently onto the piece moved
+    and not moved, where am I tells afterwards which of the two landed: such a move first."""
     at = layer + fall(pit, cells, layer)
+    centre = (2, 2)
+    moves = []
     for key in ("Left", "Right", "Up", "Down"):
         now = after(cells, key)
         if now != cells and not any(c in pit[at - 1] for c in now) and fall(pit, now, at) == 0:
-            return f"{key}\t{name(now)}\t{told(cells, now)}"
-    return ""
+            moves.append(((centre in cells) != (centre in now), centre not in now, key, now))
+    if not moves:
+        return ""
+    _, _, key, now = max(moves, key=lambda m: (m[0], m[1]))
+    return f"{key}\t{name(now)}\t{told(cells, now)}"
 
 
 def main(argv):

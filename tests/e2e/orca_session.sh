@@ -59,10 +59,25 @@ orca_isolate() {
   done
   orca_ns=()
   local others
-  others=$(pgrep -u "$(id -u)" -x orca | tr '\n' ' ' || true)
+  others=$(pgrep -u "$(id -u)" -x orca | tr '\n' ' ' | sed 's/ $//' || true)
   [ -z "$others" ] ||
     fail "another Orca of this user runs (pid $others), and no process namespace could keep the test's apart: $try: $error"
   echo "note: Orca runs without a process namespace of its own ($try: $error); another Orca of this user would keep it from starting" >&2
+}
+
+# Another Orca of the same user, as on a desktop where one already reads: a stand-in by the
+# name Orca looks for. Only for an Orca kept apart: one that is not would refuse to start.
+other_orca_pid=
+orca_other_start() {
+  cp "$(command -v sleep)" "$work/orca"
+  "$work/orca" 3600 &
+  other_orca_pid=$!
+  local _
+  for _ in $(seq 1 50); do
+    pgrep -u "$(id -u)" -x orca | grep -qx "$other_orca_pid" && return 0
+    sleep 0.02
+  done
+  fail "the stand-in for another Orca is not found by pgrep as Orca looks"
 }
 
 orca_start() {
@@ -85,6 +100,10 @@ orca_session_stop() {
     wait "$orca_pid" 2>/dev/null || true
     orca_pid=
   fi
+  if [ -n "$other_orca_pid" ]; then
+    kill "$other_orca_pid" 2>/dev/null && { wait "$other_orca_pid" 2>/dev/null || true; }
+    other_orca_pid=
+  fi
   if [ -n "$speech_pid" ]; then
     kill "$speech_pid" 2>/dev/null && { wait "$speech_pid" 2>/dev/null || true; }
     speech_pid=
@@ -92,8 +111,8 @@ orca_session_stop() {
   return 0
 }
 
-# The log without the terminal's carriage returns.
-orca_log() { tr -d '\r' <"$log"; }
+# The log without the terminal's carriage returns and script's own lines.
+orca_log() { tr -d '\r' <"$log" | grep -v '^Script \(started\|done\) on ' || true; }
 
 # Fails with the cause when something the test needs has gone: Orca (refused to start, crashed,
 # ended), speech-dispatcher, the buses, the X server or the program. Returns when all run.
