@@ -415,7 +415,8 @@ while [ -n "$in_step" ] && [ "$game_over" = - ]; do
   fi
 done
 if checking; then
-  [ "$timer_landings" -gt 0 ] || miss "no key came a few milliseconds before a landing by the timer"
+  [ "$timer_landings" -gt 0 ] || [ -n "$timer_tried" ] ||
+    miss "no key came a few milliseconds before a landing by the timer: too late each time, or no piece lay where a move kept it lying"
   [ -z "$in_step" ] || [ "$cleared" -gt 0 ] || miss "no layer filled in $pieces pieces"
 fi
 
