@@ -39,16 +39,19 @@ def forms(cells):
         ("move", old_piece(moved, 4, 7), "%s noch 7." % moved[0]),
         ("turn", old_piece(cells, 4, 7), "%s noch 7." % " ".join(cells)),
         ("landing", "Gelandet in Schicht 11. " + old_piece(cells, 1, 10), "Neu %s noch 10." % " ".join(cells)),
+        ("landing, full layer",
+         "Gelandet in Schicht 11. Schicht 11 voll, 25 Punkte. " + old_piece(cells, 1, 10),
+         "Neu %s noch 10. Voll." % " ".join(cells)),
         ("landing, full layer, level",
          "Gelandet in Schicht 11. Schicht 11 voll, 25 Punkte. Level 3. " + old_piece(cells, 1, 10),
-         "Neu %s noch 10. Schicht 11 voll. Level 3." % " ".join(cells)),
+         "Neu %s noch 10. Voll. Level 3." % " ".join(cells)),
     ]
 
 
 print("espeak-ng de, %d words a minute, seconds from the start to the last sound" % RATE)
 print("| news | cubes (share at Level 2) | before | after | after, example |")
 print("|---|---|---|---|---|")
-for name in ["move", "turn", "landing", "landing, full layer, level"]:
+for name in ["move", "turn", "landing", "landing, full layer", "landing, full layer, level"]:
     for size, cells in PIECES.items():
         for form, old, new in forms(cells):
             if form == name:

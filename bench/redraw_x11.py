@@ -2,10 +2,17 @@
 """Plays the steps of removal_plan on one or more running copies of the program, each on its
 own X server, and measures every single key press or window resize the plan names: CPU time of
 the program and its X server together, and wall time until both are quiet again. The copies
-take turns round by round, and each round also times one plain frame copy (frame_copy), so
-CPU comes out in frame copies of the same moment. Started by bench/redraw_x11.sh, which starts
-the servers and the programs and hands over their ids:
-  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO ...
+take turns step by step, the first of them changing from step to step, so that both sides of
+a comparison meet the machine in the same state; each round also times one plain frame copy
+(frame_copy), so CPU comes out in frame copies of the same moment. The CPU is read from each
+process's own clock, which keeps the time of its threads that have ended (the walls' threads
+of a resize); the whole run's figure is checked against the kernel's count in /proc/PID/stat.
+Every measured resize goes to a size the program has not had before, as in a live drag, so no
+picture kept by size can serve it. Started by bench/redraw_x11.sh, which starts the servers and
+the programs and hands over their ids:
+  redraw_x11.py PLAN FRAME_COPY WARMUP NAME:DISPLAY:WINDOW:PID:SERVER_PID:RATIO:READER_RUN ...
+READER_RUN is empty, or the XDG_RUNTIME_DIR of the copy's accessibility bus and screen reader,
+whose CPU is then measured too, beside that of the program and its X server.
 PLAN holds two phases of rounds: the default window, then the window grown to a 2178 px square;
 the first WARMUP rounds of each phase are played but not counted."""
 
@@ -47,6 +54,8 @@ x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
 x11.XGetImage.restype = ctypes.POINTER(XImage)
@@ -58,18 +67,26 @@ x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(cty
 xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
-def cpu_clock(pid):
+def cpu_clock_of(pid):
+    # The process's clock, not a thread's: the kernel adds an ended thread's time to it.
     clock = ctypes.c_int()
     if libc.clock_getcpuclockid(pid, ctypes.byref(clock)) != 0:
-        sys.exit(f"no CPU clock for process {pid}")
+        raise OSError(ctypes.get_errno(), f"no CPU clock for process {pid}")
     return clock.value
+
+
+def cpu_clock(pid):
+    try:
+        return cpu_clock_of(pid)
+    except OSError as error:
+        sys.exit(str(error))
 
 
 class Copy:
     """One running program on its own X server."""
 
     def __init__(self, argument):
-        self.name, display, window, pid, server, ratio = argument.rsplit(":", 5)
+        self.name, display, window, pid, server, ratio, run = argument.rsplit(":", 6)
         self.ratio = float(ratio)
         # One logical pixel more for each of the 11 cells.
         self.grow = -(-11 * int(self.ratio * 2) // 2)
@@ -77,24 +94,91 @@ class Copy:
         if not self.display:
             sys.exit(f"cannot open display :{display}")
         self.window = int(window)
-        self.clocks = [cpu_clock(int(pid)), cpu_clock(int(server))]
+        self.screen = self.size(x11.XDefaultRootWindow(self.display))
+        self.pids = [int(pid), int(server)]
+        self.clocks = [cpu_clock(p) for p in self.pids]
+        self.started = (self.cpu(), self.ticks())
+        # With a screen reader: the folder its processes and those of the accessibility bus
+        # have as XDG_RUNTIME_DIR, by which they are found.
+        self.run = run
+        self.groups = {"bus": {}, "reader": {}}  # pid -> clock
+        self.last = {}                           # clock -> last reading, for a process gone
+        self.find_reader()
         self.keycodes = {}
         self.samples = {}  # (phase, action) -> [(cpu ns, wall ns, frame copy ns)]
         self.checks = []   # (round, side matched or None)
+        self.sizes = set()  # every window size the program was given
+        self.resizes = 0    # measured resize steps so far in this phase
+
+    # The kernel's count of the processes' CPU time in ticks, threads that ended included.
+    def ticks(self):
+        total = 0
+        for pid in self.pids:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        return total
+
+    # The clocks' CPU time since the start against the kernel's ticks, both in ns.
+    def cpu_against_ticks(self):
+        tick_ns = 1e9 / os.sysconf("SC_CLK_TCK")
+        return self.cpu() - self.started[0], (self.ticks() - self.started[1]) * tick_ns, tick_ns
 
     def cpu(self):
         return sum(time.clock_gettime_ns(clock) for clock in self.clocks)
 
-    # Waits until the program and its server have been quiet for QUIET_NS, starting from a
-    # known CPU reading at a known time; gives the time of the last activity and the CPU then.
-    def settle(self, start_ns=None, start_cpu=None):
+    # The accessibility bus (its launcher, its dbus-daemon and the registry, and the session
+    # bus) and the reader (Orca, speech-dispatcher and its output module): every process that
+    # has the copy's folder as XDG_RUNTIME_DIR, but the program. Some start only when first
+    # needed, so they are looked for again before every round.
+    def find_reader(self):
+        if not self.run:
+            return
+        mark = f"XDG_RUNTIME_DIR={self.run}".encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) in self.pids:
+                continue
+            pid = int(entry)
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    if mark not in environ.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/comm") as comm:
+                    command = comm.read().strip()
+            except OSError:
+                continue
+            group = "reader" if command.startswith(("orca", "speech-dispatch", "sd_")) else "bus"
+            if pid not in self.groups[group]:
+                try:
+                    self.groups[group][pid] = cpu_clock_of(pid)
+                except OSError:
+                    pass
+
+    def group_cpu(self, group):
+        total = 0
+        for clock in self.groups[group].values():
+            try:
+                self.last[clock] = time.clock_gettime_ns(clock)
+            except OSError:
+                pass  # ended: its time so far
+            total += self.last.get(clock, 0)
+        return total
+
+    # Program and X server, the bus, the reader.
+    def readings(self):
+        return self.cpu(), self.group_cpu("bus"), self.group_cpu("reader")
+
+    # Waits until the program and its server (and the bus and the reader, where there are)
+    # have been quiet for QUIET_NS, starting from known CPU readings at a known time; gives
+    # the time of the last activity and the readings then.
+    def settle(self, start_ns=None, start=None):
         last_change = start_ns if start_ns is not None else time.monotonic_ns()
-        last = start_cpu if start_cpu is not None else self.cpu()
+        last = start if start is not None else self.readings()
         begin = last_change
         while True:
             time.sleep(POLL_S)
-            now, current = time.monotonic_ns(), self.cpu()
-            if current - last > NOISE_NS:
+            now, current = time.monotonic_ns(), self.readings()
+            if sum(current) - sum(last) > NOISE_NS:
                 last, last_change = current, now
             elif now - last_change >= QUIET_NS:
                 return last_change, current
@@ -116,24 +200,27 @@ class Copy:
             xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         x11.XFlush(self.display)
 
-    def size(self):
+    def size(self, window=None):
         root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
         w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        x11.XGetGeometry(self.display, self.window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+        x11.XGetGeometry(self.display, self.window if window is None else window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
                          ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
         return w.value, h.value
 
     def resize(self, width, height):
+        self.sizes.add((width, height))
         x11.XResizeWindow(self.display, self.window, width, height)
         x11.XFlush(self.display)
 
     # Times one action from quiet to quiet.
+    # Gives the CPU of program and server, the wall time, and the CPU of bus and reader.
     def measure(self, action):
         self.settle()
-        start_cpu, start = self.cpu(), time.monotonic_ns()
+        before, start = self.readings(), time.monotonic_ns()
         action()
-        end, end_cpu = self.settle(start, start_cpu)
-        return end_cpu - start_cpu, end - start
+        end, after = self.settle(start, before)
+        cpu, bus, reader = (a - b for a, b in zip(after, before))
+        return cpu, end - start, bus, reader
 
     # The window's pixels, as 32-bit words, each with its unused byte set as Qt sets it.
     def pixels(self):
@@ -253,29 +340,68 @@ def clear_of_level_mark(longest_round_s=45):
         time.sleep(to_mark + 1)
 
 
-def play(copy, steps, phase, counted, unit, window):
+def fresh_size(copy, window):
+    """The next measured resize's window: one pixel per cell larger than the phase's window,
+    then as much smaller, then two pixels per cell larger, and so on, each a size the program
+    has never had."""
+    k = copy.resizes // 2 + 1
+    sign = 1 if copy.resizes % 2 == 0 else -1
+    copy.resizes += 1
+    size = (window[0] + sign * k * copy.grow, window[1] + sign * k * copy.grow)
+    if size in copy.sizes:
+        sys.exit(f"{copy.name}: the window had {size[0]} x {size[1]} before")
+    if size[0] > copy.screen[0] or size[1] > copy.screen[1]:
+        sys.exit(f"{copy.name}: a window of {size[0]} x {size[1]} is larger than the screen; fewer rounds")
+    return size
+
+
+# Every counted sample, one line each, for a closer look: SAMPLES=FILE.
+def keep(copy, phase, action, measured, unit):
+    cpu, wall, bus, reader = measured
+    copy.samples.setdefault((phase, action), []).append((cpu, wall, unit, bus, reader))
+    if os.environ.get("SAMPLES"):
+        with open(os.environ["SAMPLES"], "a") as out:
+            print(f"{copy.name} {phase} {action} {cpu / unit:.3f} {wall / 1e6:.2f} {' '.join(map(str, copy.size()))}"
+                  f" {bus / unit:.3f} {reader / unit:.3f}", file=out)
+
+
+def play_step(copy, step, steps, phase, counted, unit, window):
+    kind = step[0]
+    if kind == "keys":
+        copy.press(step[1:])
+        copy.settle()
+    elif kind == "key":
+        measured = copy.measure(lambda: copy.press([step[1]]))
+        if counted:
+            keep(copy, phase, step[2], measured, unit)
+    elif kind == "expect":
+        pass  # read with the removal before it
+    elif kind == "resize":
+        width, height = fresh_size(copy, window)
+        measured = copy.measure(lambda: copy.resize(width, height))
+        if counted:
+            keep(copy, phase, step[2], measured, unit)
+        if step[1] == "back":
+            # The pictures after the next removal are planned for the phase's window.
+            copy.resize(*window)
+            copy.settle()
+    else:
+        sys.exit(f"unknown step {step}")
+    if kind == "key" and step[2] == "removal":
+        copy.settle()
+        copy.checks.append((phase, copy.shows(expected_after(steps, step))))
+
+
+# One round on every copy, step by step: each step is taken by all copies before the next, the
+# first of them taking turns, so that a slow spell of the machine falls on both sides alike.
+def play(copies, steps, phase, counted, unit, windows):
     clear_of_level_mark()
-    for step in steps:
-        kind = step[0]
-        if kind == "keys":
-            copy.press(step[1:])
-            copy.settle()
-        elif kind == "key":
-            cpu, wall = copy.measure(lambda: copy.press([step[1]]))
-            if counted:
-                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
-        elif kind == "expect":
-            pass  # read with the removal before it
-        elif kind == "resize":
-            width, height = window if step[1] == "back" else (window[0] + copy.grow, window[1] + copy.grow)
-            cpu, wall = copy.measure(lambda: copy.resize(width, height))
-            if counted:
-                copy.samples.setdefault((phase, step[2]), []).append((cpu, wall, unit))
-        else:
-            sys.exit(f"unknown step {step}")
-        if kind == "key" and step[2] == "removal":
-            copy.settle()
-            copy.checks.append((phase, copy.shows(expected_after(steps, step))))
+    for copy in copies:
+        copy.find_reader()
+    for number, step in enumerate(steps):
+        order = copies if number % 2 == 0 else list(reversed(copies))
+        for copy in order:
+            play_step(copy, step, steps, phase, counted, unit, windows[copy.name])
 
 
 def expected_after(steps, removal):
@@ -296,12 +422,14 @@ def report(copies, phases, units, screens):
         screen = statistics.median(screens[phase]) / 1e6
         print(f"\n{title}; unit: one plain frame copy of {SQUARE} x {SQUARE} pixels = {unit:.3f} ms CPU (median); "
               f"in brackets: copies of a whole {SCREEN[0]} x {SCREEN[1]} window = {screen:.3f} ms")
-        print("CPU: median [first quartile-third quartile] (median in whole-window copies); wall: median ms [quartiles]")
+        print("CPU: median [first quartile-third quartile] (median in whole-window copies); wall: median ms [quartiles]"
+              + ("; paired: median of the CPU ratios of the steps the two took one after the other"
+                 if len(copies) == 2 else ""))
         header = f"{'action':<20} {'n':>3}"
         for number, _ in enumerate(copies, 1):
             header += f" | #{number} CPU  wall ms"
         if len(copies) == 2:
-            header += f" | {'CPU 1/2':>7} {'wall 1/2':>8}"
+            header += f" | {'CPU 1/2':>7} {'wall 1/2':>8} {'paired':>6}"
         print(header)
         for name in names:
             row = None
@@ -310,8 +438,8 @@ def report(copies, phases, units, screens):
                 samples = copy.samples.get((phase, name), [])
                 if not samples:
                     break
-                cpu, low, high = quartiles([c / u for c, _, u in samples])
-                wall, wall_low, wall_high = quartiles([w / 1e6 for _, w, _ in samples])
+                cpu, low, high = quartiles([c / u for c, _, u, _, _ in samples])
+                wall, wall_low, wall_high = quartiles([w / 1e6 for _, w, _, _, _ in samples])
                 medians.append((cpu, wall))
                 row = (row or f"{titles[name]:<20} {len(samples):>3}") + \
                     f" | {cpu:>6.2f} [{low:.2f}-{high:.2f}] ({cpu * unit / screen:.2f}) " \
@@ -320,8 +448,26 @@ def report(copies, phases, units, screens):
                 continue
             if len(copies) == 2:
                 (cpu1, wall1), (cpu2, wall2) = medians
-                row += f" | {cpu1 / cpu2:>7.2f} {wall1 / wall2:>8.2f}"
+                # The two took each step one right after the other: the median of those pairs'
+                # ratios is less moved by a slow spell of the machine than the medians' ratio.
+                first, second = (copy.samples[(phase, name)] for copy in copies)
+                paired = statistics.median(a[0] / b[0] for a, b in zip(first, second))
+                row += f" | {cpu1 / cpu2:>7.2f} {wall1 / wall2:>8.2f} {paired:>6.2f}"
             print(row)
+        # With a screen reader: what the accessibility bus and the reader spent on each action.
+        if any(copy.run for copy in copies):
+            print("with a screen reader listening, CPU median [quartiles] of the bus; of the reader:")
+            for name in names:
+                row = f"{titles[name]:<20}"
+                for number, copy in enumerate(copies, 1):
+                    samples = copy.samples.get((phase, name), [])
+                    if not samples:
+                        break
+                    bus, bus_low, bus_high = quartiles([b / u for _, _, u, b, _ in samples])
+                    reader, reader_low, reader_high = quartiles([r / u for _, _, u, _, r in samples])
+                    row += f" | #{number} {bus:.2f} [{bus_low:.2f}-{bus_high:.2f}]; {reader:.2f} [{reader_low:.2f}-{reader_high:.2f}]"
+                else:
+                    print(row)
     print()
     for number, copy in enumerate(copies, 1):
         good = sum(1 for _, side in copy.checks if side is not None)
@@ -339,18 +485,19 @@ def main():
     units = {"default": [], "large": []}
     screens = {"default": [], "large": []}
     windows = {copy.name: copy.size() for copy in copies}
+    for copy in copies:
+        copy.sizes.add(windows[copy.name])
     for number, steps in enumerate(rounds):
         phase = "default" if number < half else "large"
         if number == half:
             for copy in copies:
                 windows[copy.name] = copy.fit_square()
+                copy.resizes = 0
         unit = frame_copy_ns(frame_copy, SQUARE)
         units[phase].append(unit)
         screens[phase].append(frame_copy_ns(frame_copy, *SCREEN))
         counted = (number % half) >= warmup
-        order = copies if number % 2 == 0 else list(reversed(copies))
-        for copy in order:
-            play(copy, steps, phase, counted, unit, windows[copy.name])
+        play(copies, steps, phase, counted, unit, windows)
         print(f"round {number} ({phase}{'' if counted else ', warm-up'}) done", file=sys.stderr)
         # The figures so far, for a run that is cut short: PROGRESS=FILE.
         if os.environ.get("PROGRESS"):
@@ -361,6 +508,14 @@ def main():
                 finally:
                     sys.stdout = saved
     report(copies, phases, units, screens)
+    counted_all = True
+    for number, copy in enumerate(copies, 1):
+        clocks, ticks, tick = copy.cpu_against_ticks()
+        print(f"#{number}: CPU over the run by the process clocks {clocks / 1e9:.3f} s, "
+              f"by the kernel's ticks {ticks / 1e9:.3f} s")
+        counted_all &= abs(clocks - ticks) <= 0.02 * ticks + 2 * len(copy.pids) * tick
+    if not counted_all:
+        sys.exit("the process clocks and the kernel's ticks disagree")
     if any(side is None for copy in copies for _, side in copy.checks):
         sys.exit("a removal did not leave the planned picture")
 

@@ -8,9 +8,9 @@
 # min(n, 20) results, and after one more close the file alone holds them, with nothing left
 # beside it but its lock. A quick close that loses a result is no gain.
 # The file lies in a folder under TMPDIR (/tmp), a disk; TMPDIR=/dev/shm measures memory.
-# Run by hand: bench/save_copies.sh [build-release/tests/system/save_driver] (env COPIES, ROUNDS)
+# Run by hand: bench/save_copies.sh [build-release/tests/save/save_driver] (env COPIES, ROUNDS)
 set -euo pipefail
-driver=$(realpath "${1:-build-release/tests/system/save_driver}")
+driver=$(realpath "${1:-build-release/tests/save/save_driver}")
 [ -x "$driver" ] || { echo "no save_driver at $driver" >&2; exit 2; }
 read -r -a counts <<<"${COPIES:-16 64}"
 rounds=${ROUNDS:-5}

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QMetaObject>
+#include "FramePace.h"
 
+#include <QMetaObject>
+#include <QTimer>
+
+#include <cstdint>
 #include <memory>
 
 class QWidget;
@@ -12,9 +16,11 @@ class PaintBox;
 class PitRenderer;
 struct GameState;
 
-// The pit on the screen: the renderer, and the paint box its frames go to straight away.
-// A frame nobody would see (the window minimised or covered) is not built; the paint box
-// asks for it when it is seen again.
+// The pit on the screen: the renderer, and the paint box its frames go to at the display's
+// pace. Every redraw builds its frame, so each step of a fall is drawn; the changes go to the
+// screen at most once per refresh of the window's screen, and the last as soon as the handler
+// that made it is done (see FramePace). A frame nobody would see (the window minimised or
+// covered) is not built; the paint box asks for it when it is seen again.
 class PitView final {
 public:
     // The window tells whether the pit is seen and at which pixel density; the play area's
@@ -42,12 +48,19 @@ public:
 private:
     class Frames;
     bool Seen() const;
+    // A redraw has handed over its frame: its change goes now, or waits for the flush timer.
+    void Paced();
+    void FlushWaiting();
+    int64_t RefreshPeriod() const;
 
     QWidget& window_;
     QWidget& playArea_;
     PaintBox& box_;
     std::unique_ptr<Frames> frames_;
     std::unique_ptr<PitRenderer> renderer_;
+    FramePace pace_;
+    QTimer flushTimer_;
+    int64_t redrawBegan_ = 0;
     bool quitting_ = false;
     bool traceFirstFrame_ = false;
     QMetaObject::Connection quitWatch_;

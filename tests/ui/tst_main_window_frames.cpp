@@ -22,12 +22,38 @@ private Q_SLOTS:
         const QImage screen = form.screen()->grabWindow(form.winId(), at.x(), at.y(), 10, 10).toImage();
         QCOMPARE(screen.pixelColor(0, 0), QColor(255, 0, 255));
         QCOMPARE(screen.pixelColor(9, 9), QColor(255, 0, 255));
+    }
 
-        // A hard drop shows each layer of its fall.
+    // Every step of a hard drop is drawn, but the screen gets a picture at most once per
+    // refresh, and the last one when the drop is done.
+    void aHardDropGoesToTheScreenAtTheDisplaysPaceAndEndsOnItsLastFrame()
+    {
+        TForm2& form = Start();
+        auto* box = Get<zanto::PaintBox>("PaintBox1");
+        const qreal rate = form.screen()->refreshRate();
+        const qint64 refresh = static_cast<qint64>(1e9 / (rate >= 1 ? rate : 60.0));
+        QCoreApplication::processEvents(); // the paints of the window's start are not the game's
+        QList<qint64> paints;
+        QElapsedTimer clock;
+        clock.start();
+        connect(box, &zanto::PaintBox::FramePainted, box, [&] { paints.append(clock.nsecsElapsed()); });
         Key(Qt::Key_F2);
-        QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
+        QTRY_VERIFY(!paints.isEmpty() && !box->Waiting());
+        const qsizetype newGame = paints.size();
+        const int built = Access::Renderer(form)->FramesBuilt();
         Key(Qt::Key_Return);
-        QVERIFY2(painted.count() >= Access::State(form).Deep, qPrintable(QString::number(painted.count())));
+        QVERIFY(Access::Renderer(form)->FramesBuilt() - built > Access::State(form).Deep); // each step drawn
+        QTRY_VERIFY(paints.size() > newGame && !box->Waiting());
+        for (qsizetype i = 1; i < paints.size(); ++i)
+            QVERIFY2(paints[i] - paints[i - 1] >= refresh,
+                     qPrintable(QStringLiteral("paint %1 came %2 ns after the one before")
+                                    .arg(i).arg(paints[i] - paints[i - 1])));
+        const GameState& s = Access::State(form);
+        const QPoint at = box->mapTo(&form, QPoint(s.BoardRect.Left, s.BoardRect.Top));
+        const QImage screen = form.screen()->grabWindow(form.winId(), at.x(), at.y(), s.BoardSize, s.BoardSize).toImage();
+        QCOMPARE(screen.convertToFormat(QImage::Format_RGB32),
+                 Access::Renderer(form)->FrameBitmap().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(Access::Renderer(form)->FrameBitmap(), Access::Renderer(form)->PlainFrame());
     }
 
     void aMoveRepaintsOnlyItsRectangle()
@@ -41,6 +67,7 @@ private Q_SLOTS:
         const int wholeFrames = Access::Renderer(form)->WholeFrames();
         QSignalSpy painted(box, &zanto::PaintBox::FramePainted);
         Key(Qt::Key_Left);
+        QTRY_VERIFY(!box->Waiting()); // it goes to the screen once the key's handler is done
         QCOMPARE(painted.count(), 1);
         const QRect area = painted.front().front().toRect();
         const GameState& s = Access::State(form);

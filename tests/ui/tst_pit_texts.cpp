@@ -123,7 +123,7 @@ private Q_SLOTS:
                                                  << "Gelandet in Schicht 4.";
         QTest::newRow("landing, full layer, new level")
             << QList{filling, Happened{Happened::Level, 3}} << falling << next << false
-            << "Neu C3 D3 noch 10. Schicht 4 voll. Level 3." << "Gelandet in Schicht 4. Schicht 4 voll, 25 Punkte. Level 3.";
+            << "Neu C3 D3 noch 10. Voll. Level 3." << "Gelandet in Schicht 4. Schicht 4 voll, 25 Punkte. Level 3.";
         QTest::newRow("pause and resume at once") << QList{Happened{Happened::Pause}, Happened{Happened::Resume}} << falling
                                                   << falling << false << "Pause. Weiter." << "Pause. Weiter.";
         QTest::newRow("the end") << QList{landing, Happened{Happened::End, 13}} << falling << over << false

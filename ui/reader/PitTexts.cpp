@@ -184,7 +184,8 @@ void AddLanding(NewsSince& since, int32_t layer, int32_t layerPoints)
     since.Landed = true;
     since.Long << QStringLiteral("Gelandet in Schicht %1.").arg(layer + 1);
     if (layerPoints > 0) {
-        since.After << QStringLiteral("Schicht %1 voll.").arg(layer + 1);
+        // Only the layer the piece landed in can fill: the short form need not name it.
+        since.After << QStringLiteral("Voll.");
         since.Long << QStringLiteral("Schicht %1 voll, %2 Punkte.").arg(layer + 1).arg(layerPoints);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace zanto {
 
@@ -72,6 +73,12 @@ PaintBox::PaintBox(QWidget* parent)
 
 void PaintBox::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
 {
+    TakeFrame(frame, topLeft, changed);
+    Flush();
+}
+
+void PaintBox::TakeFrame(const QImage& frame, QPoint topLeft, QRect changed)
+{
     // A shared copy would make the renderer's next change to its frame copy it whole.
     if (frame.isNull()) {
         frame_ = QImage();
@@ -80,23 +87,40 @@ void PaintBox::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
         frame_.setDevicePixelRatio(frame.devicePixelRatio());
     }
     topLeft_ = topLeft;
+    frameKept_ = true;
     if (painting_ || changed.isEmpty())
         return;
     const qreal ratio = frame.devicePixelRatio();
-    const QRect area = QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio,
-                              changed.height() / ratio)
-                           .toAlignedRect()
-                           .translated(topLeft);
-    frameFresh_ = true;
+    waiting_ += QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
+                    .toAlignedRect()
+                    .translated(topLeft);
+}
+
+void PaintBox::Flush()
+{
+    if (waiting_.isEmpty())
+        return;
+    const QRegion area = std::exchange(waiting_, QRegion());
+    frameFresh_ = frameKept_;
     repaint(area);
     frameFresh_ = false;
 }
 
+void PaintBox::Post()
+{
+    posted_ = true;
+    update(waiting_);
+}
+
 void PaintBox::paintEvent(QPaintEvent* event)
 {
-    if (!frameFresh_) {
+    // This paint shows the current picture wherever it paints.
+    waiting_ -= event->region();
+    const bool posted = std::exchange(posted_, false);
+    if (!frameFresh_ && !(posted && frameKept_)) {
         // The view of the last picture may be gone with it; the handler hands over the current one.
         frame_ = QImage();
+        frameKept_ = false;
         painting_ = true;
         try {
             Q_EMIT Paint();

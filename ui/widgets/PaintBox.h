@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 namespace zanto {
@@ -24,11 +25,22 @@ class PaintBox final : public QWidget {
 public:
     explicit PaintBox(QWidget* parent = nullptr);
 
-    // Puts the changed part of the picture (in the picture's own pixels) on the screen
-    // before returning, so a fall of several layers within one handler shows every layer.
-    // During a paint request it only takes the picture. The picture is not copied: the
-    // caller keeps it alive and unchanged until it hands over the next one.
+    // Takes the picture and puts its changed part (in the picture's own pixels) on the screen
+    // before returning: TakeFrame and Flush.
     void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed);
+    // Takes the picture; its changed part waits, with those of the pictures before it, for
+    // the next Flush or paint. During a paint request it only takes the picture. The picture
+    // is not copied: the caller keeps it alive and unchanged until it hands over the next
+    // one, or until it says ForgetFrame.
+    void TakeFrame(const QImage& frame, QPoint topLeft, QRect changed);
+    // Puts every part that waits on the screen before returning, in one paint.
+    void Flush();
+    // Puts every part that waits on the screen with the window's next paint, which Qt makes
+    // once the handler is done, together with whatever else of the window changed.
+    void Post();
+    bool Waiting() const { return !waiting_.isEmpty(); }
+    // The caller's pixels are about to change or go: a flush asks for the picture again.
+    void ForgetFrame() { frameKept_ = false; }
 
     const QImage& Frame() const { return frame_; }
 
@@ -49,8 +61,11 @@ private:
 
     QImage frame_; // a view of the caller's pixels, not a copy
     QPoint topLeft_;
+    QRegion waiting_; // in the box's coordinates
     bool painting_ = false;
-    bool frameFresh_ = false; // the picture was just handed over; the paint need not ask again
+    bool frameKept_ = false;  // frame_ still shows the caller's pixels as they are
+    bool frameFresh_ = false; // the paint under way may take frame_ without asking again
+    bool posted_ = false;     // the next paint may take frame_ while it is kept
 };
 
 } // namespace zanto
