@@ -204,7 +204,8 @@ land_check() {
   [ -n "$next" ] || lost "$what: landed in layer $at, yet no next piece told: $news" || return 1
   fall=$(pit_model fall "$pit" "$next" 1)
   expected="^Neu $(literal "$next") $(fall_text "$fall")\."
-  [ "$full" = voll ] && expected+=" Schicht $at voll\."
+  # A full layer is "Voll.": only the layer the piece landed in can fill.
+  [ "$full" = voll ] && expected+=" Voll\."
   expected+="( Level [0-9]+\.)?$"
   grep -Eq "$expected" <<<"$news" ||
     lost "$what: landed in layer $at$([ "$full" = voll ] && echo ", filling it"); not /$expected/: $news" || return 1
