@@ -47,10 +47,12 @@ zanto_test_packages=(
   python3-pyatspi
   dbus-daemon
   dbus-bin
-  # the real screen reader for the game played by ear, speaking to a silent output, in German
+  # the real screen reader for the game played by ear, speaking to a silent output, in German;
+  # pgrep, with which Orca looks for another Orca of the user, and the test for its stand-in
   orca
   speech-dispatcher
   locales
+  procps
 )
 
 zanto_install_missing() {
