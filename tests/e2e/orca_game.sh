@@ -37,7 +37,7 @@ wrong=()
 fail_details() {
   echo "What Orca said, the last of it:"
   printf '%s\n' "${transcript[@]}" | tail -n 30
-  [ -n "$log" ] && [ -f "$log" ] && said "$mark" | sed 's/^/   /' | tail -n 10
+  [ -n "$log" ] && [ -f "$log" ] && said "${mark:-0}" | sed 's/^/   /' | tail -n 10
   [ ${#wrong[@]} -eq 0 ] || printf 'wrong before: %s\n' "${wrong[@]}"
 }
 
