@@ -13,7 +13,7 @@ using zanto::test::Access;
 
 namespace {
 
-// The pit's two items: which one holds the accessibility focus, and both texts.
+// The pit's items: which one holds the accessibility focus, and their texts.
 struct Told {
     int Focused = -1;
     QStringList Texts;
@@ -41,6 +41,12 @@ QString LayerOf(const QString& text)
 
 // Which item holds the focus, found without reading any text: a read is what tells the pit
 // that the reader has its news.
+// The item the next news goes to.
+int Next(int item)
+{
+    return (item + 1) % 3;
+}
+
 int FocusedItem(QWidget& pit)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&pit);
@@ -118,16 +124,18 @@ private Q_SLOTS:
         const QString prefix = QStringLiteral("Neues Spiel, 5 mal 5 Felder, 11 Schichten. ");
         QVERIFY2(start.startsWith(prefix) && cells.match(start.mid(prefix.size())).hasMatch(), qPrintable(start));
 
-        // At once after the new piece, which the key has cut short: told whole, and as new.
+        // Soon after the new piece, which the key has cut short: told whole, and as new.
+        QTest::qWait(350);
         const Told first = After([&] { Move(form); });
-        QCOMPARE(first.Focused, 1 - started.Focused);
+        QCOMPARE(first.Focused, Next(started.Focused));
         const QString whole = first.Texts[first.Focused];
         QVERIFY2(whole.startsWith(QStringLiteral("Neu ")) && cells.match(whole.mid(4)).hasMatch(), qPrintable(whole));
         QCOMPARE(first.Texts[started.Focused], start); // the old news stays as it was
 
         // The next move tells the first cell only.
+        QTest::qWait(350);
         const Told second = After([&] { Move(form); });
-        QCOMPARE(second.Focused, started.Focused);
+        QCOMPARE(second.Focused, Next(first.Focused));
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5] noch 10\\.$")).match(second.Texts[second.Focused]).hasMatch(),
                  qPrintable(second.Texts[second.Focused]));
 
@@ -143,12 +151,13 @@ private Q_SLOTS:
         QVERIFY(sunk.Texts[sunk.Focused].contains(QStringLiteral("fällt noch 9.")));
 
         const Told paused = After([&] { form.Pause1Click(nullptr); });
-        QCOMPARE(paused.Focused, 1 - sunk.Focused);
+        QCOMPARE(paused.Focused, Next(sunk.Focused));
         QCOMPARE(paused.Texts[paused.Focused], QStringLiteral("Pause."));
 
         // A hard drop's steps tell nothing; its landing tells the next piece, and the long
         // form of the landing stays in the pit's description.
         After([&] { form.Pause1Click(nullptr); });
+        QTest::qWait(350);
         const Told landed = After([&] { Press(form, zanto::vk::Return); });
         const QString next = landed.Texts[landed.Focused];
         QVERIFY2(next.startsWith(QStringLiteral("Neu ")) && cells.match(next.mid(4)).hasMatch(), qPrintable(landed.Texts.join('|')));
@@ -156,8 +165,9 @@ private Q_SLOTS:
                  qPrintable(PitText(QAccessible::Description)));
     }
 
-    // A landing by the timer a few milliseconds after a move: the reader has not yet asked
-    // for the move's news, so the landing goes with it, and one read says both.
+    // A landing by the timer a few milliseconds after a move: a reader drops a focus event
+    // that a newer one follows before it has looked, so the landing's item, a new one, says
+    // the move's news too. Positions that follow each other so fast are not repeated.
     void aLandingBetweenTwoKeysIsTold()
     {
         TForm2& form = StartGame();
@@ -170,20 +180,29 @@ private Q_SLOTS:
 
         Move(form);
         const int moved = FocusedItem(*Get("PaintBox1"));
-        QCOMPARE(moved, 1 - before);
+        QCOMPARE(moved, Next(before));
         form.Timer1Timer(nullptr); // the landing, the reader still busy with the key
         QCoreApplication::processEvents();
-        QCOMPARE(FocusedItem(*Get("PaintBox1")), moved); // no second focus move
         const Told both = ItemsOf(*Get("PaintBox1"));
+        QCOMPARE(both.Focused, Next(moved)); // never back to the item the reader was on
         QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5] liegt auf\\. Neu [A-E][1-5]( [A-E][1-5])* noch \\d+\\.( Level \\d\\.)?$"))
-                     .match(both.Texts[moved]).hasMatch(),
-                 qPrintable(both.Texts[moved]));
+                     .match(both.Texts[both.Focused]).hasMatch(),
+                 qPrintable(both.Texts[both.Focused]));
 
-        // Read: the next key moves the focus again, and tells the new piece whole.
+        // A while later the next key tells the new piece whole, on the next item, alone.
+        QTest::qWait(350);
         Move(form);
         const Told next = ItemsOf(*Get("PaintBox1"));
-        QCOMPARE(next.Focused, 1 - moved);
-        QVERIFY2(next.Texts[next.Focused].startsWith(QStringLiteral("Neu ")), qPrintable(next.Texts[next.Focused]));
+        QCOMPARE(next.Focused, Next(both.Focused));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Neu [A-E][1-5]( [A-E][1-5])* noch \\d+\\.$")).match(next.Texts[next.Focused]).hasMatch(),
+                 qPrintable(next.Texts[next.Focused]));
+        // And two moves in a row tell only where the piece is now.
+        Move(form);
+        QCoreApplication::processEvents();
+        Move(form);
+        const Told fast = ItemsOf(*Get("PaintBox1"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-E][1-5] noch \\d+\\.$")).match(fast.Texts[fast.Focused]).hasMatch(),
+                 qPrintable(fast.Texts[fast.Focused]));
     }
 
     // Without a screen reader the pit works nothing out; one that starts listening in the
@@ -196,7 +215,7 @@ private Q_SLOTS:
         form.NeuesSpiel1Click(nullptr);
         uint16_t key = zanto::vk::Left;
         const Told unheard = After([&] { form.FormKeyDown(nullptr, key, {}); });
-        QCOMPARE(unheard.Texts, QStringList({QString(), QString()}));
+        QCOMPARE(unheard.Texts, QStringList({QString(), QString(), QString()}));
         QCOMPARE(PitText(QAccessible::Name), QStringLiteral("Grube, leer"));
 
         const Told heard = After([] { QAccessible::setActive(true); });

@@ -114,7 +114,7 @@ void PitAnnouncer::Flush()
         since.Landed = true;
     const QString told = ShortNews(since, told_, now);
     if (!told.isEmpty()) {
-        TellOnPit(*pit_, told, now.Where);
+        TellOnPit(*pit_, told, !since.Started && !since.Landed && since.After.isEmpty(), now.Where);
         repeatNewPiece_ = newPiece;
         if (newPiece)
             newPieceTold_.start();

@@ -69,8 +69,11 @@ private:
 // How long a read news still reads as the news: the reader asks for the name more than once
 // while it speaks one change. After that the item reads where things stand, for "where am I".
 constexpr qint64 NewsReadMs = 500;
-// A reader that has not asked for a told news by then is not reading this window.
-constexpr qint64 UnreadNewsMs = 2000;
+// News told this shortly before the next go with it: the reader drops a focus event that a
+// newer one follows before it has looked (Orca 43: "Skipping object event due to more recent
+// event of the same type in a different object"), so a landing by the timer a few
+// milliseconds after a key would take the key's news with it.
+constexpr qint64 CarriedNewsMs = 300;
 
 // One told text inside the pit; it lies where the pit lies, and no role name is read.
 class PitNewsItem final : public QAccessibleInterface {
@@ -113,22 +116,25 @@ public:
         return state;
     }
 
-    // Told, with the focus moving onto it when `awaited`.
-    void Tell(const QString& news, const QString& where, bool awaited)
+    // Told, after what is carried over, with the focus moving onto it when `awaited`.
+    void Tell(const QString& carried, const QString& news, bool positionOnly, const QString& where, bool awaited)
     {
-        news_ = news;
+        own_ = news;
+        positionOnly_ = positionOnly;
+        news_ = carried.isEmpty() ? news : carried + QLatin1Char(' ') + news;
         where_ = where;
         awaited_ = awaited;
         told_.start();
         read_.invalidate();
     }
 
-    // Told and its focus event sent, but not yet read: more news can go with it.
-    bool Unread() const { return awaited_ && told_.elapsed() < UnreadNewsMs; }
-    void Add(const QString& news, const QString& where)
+    // Its own news where the next news comes so soon that the reader may drop this one; a
+    // position that a new position follows is not worth repeating.
+    QString CarriedInto(bool positionOnly) const
     {
-        news_ += QLatin1Char(' ') + news;
-        where_ = where;
+        if (!told_.isValid() || told_.elapsed() >= CarriedNewsMs || (positionOnly_ && positionOnly))
+            return QString();
+        return own_;
     }
 
     void Refresh(const QString& where) { where_ = where; }
@@ -138,6 +144,8 @@ public:
 private:
     QAccessibleInterface& pit_;
     QPointer<QWidget> widget_;
+    QString own_;  // told here, without what was carried over
+    bool positionOnly_ = false;
     QString news_;
     QString where_;
     mutable bool awaited_ = false;
@@ -195,20 +203,15 @@ public:
     // The item that holds the focus reads the new state; nothing is told.
     void Refresh(const QString& where) { Item(current_).Refresh(where); }
 
-    // The item that now holds the news, or -1 where the news went with news the reader has
-    // been sent but not yet read: two changes a few milliseconds apart, a landing by the
-    // timer and a key, would else move the focus twice before the reader looks, and it
-    // speaks only the last.
-    int Tell(const QString& news, const QString& where, bool awaited)
+    // The item that now holds the news: the next one round, never the one the focus has just
+    // left, which the reader may still take for where the focus is and so not read again.
+    int Tell(const QString& news, bool positionOnly, const QString& where, bool awaited)
     {
-        if (Item(current_).Unread()) {
-            Item(current_).Add(news, where);
-            return -1;
-        }
-        current_ = 1 - current_;
+        const QString carried = Item(current_).CarriedInto(positionOnly);
+        current_ = (current_ + 1) % childCount();
         for (int index = 0; index < childCount(); ++index)
             Item(index).current_ = index == current_;
-        Item(current_).Tell(news, where, awaited);
+        Item(current_).Tell(carried, news, positionOnly, where, awaited);
         return current_;
     }
 
@@ -216,8 +219,9 @@ private:
     PitNewsItem& Item(int index) const { return *static_cast<PitNewsItem*>(child(index)); }
 
     QPointer<const PitAnnouncer> announcer_;
-    std::array<QAccessible::Id, 2> items_{};
-    int current_ = 1;
+    // Three, so that news coming fast never go back to an item the reader has just been on.
+    std::array<QAccessible::Id, 3> items_{};
+    int current_ = 0;
 };
 
 } // namespace
@@ -239,15 +243,15 @@ void WatchCover(QWidget& pit)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
-void TellOnPit(QWidget& pit, const QString& news, const QString& where)
+void TellOnPit(QWidget& pit, const QString& news, bool positionOnly, const QString& where)
 {
     if (news.isEmpty())
         return;
     auto* iface = dynamic_cast<PitInterface*>(QAccessible::queryAccessibleInterface(&pit));
     if (iface == nullptr)
         return;
-    const int index = iface->Tell(news, where, pit.hasFocus());
-    if (index < 0 || !pit.hasFocus())
+    const int index = iface->Tell(news, positionOnly, where, pit.hasFocus());
+    if (!pit.hasFocus())
         return;
     QAccessibleEvent event(&pit, QAccessible::Focus);
     event.setChild(index);
