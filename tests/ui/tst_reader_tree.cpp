@@ -195,13 +195,13 @@ private Q_SLOTS:
                 shown.append(Shown(pit->child(i)));
             return shown;
         };
-        QCOMPARE(pit->childCount(), 2);
-        QCOMPARE(shownItems(), QList<bool>({true, true, true}));
+        QCOMPARE(pit->childCount(), 3);
+        QCOMPARE(shownItems(), QList<bool>({true, true, true, true}));
         form.Punkteliste1Click(nullptr);
         QVERIFY(Get("ScorePanel")->isVisible());
-        QCOMPARE(shownItems(), QList<bool>({false, false, false}));
+        QCOMPARE(shownItems(), QList<bool>({false, false, false, false}));
         Get("ScorePanel")->hide();
-        QCOMPARE(shownItems(), QList<bool>({true, true, true}));
+        QCOMPARE(shownItems(), QList<bool>({true, true, true, true}));
     }
 
     void groupOutOfViewIsNotRead_data()
