@@ -2,6 +2,7 @@
 
 #include "PaintBox.h"
 #include "PitRenderer.h"
+#include "SurfaceReserve.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -49,6 +50,8 @@ private:
 PitView::PitView(QWidget& window, QWidget& playArea, PaintBox& box)
     : window_(window), playArea_(playArea), box_(box), traceFirstFrame_(StartupLog().isDebugEnabled())
 {
+    // A resize paints the whole window anew; its surface should not be made anew as well.
+    new SurfaceReserve(window_);
     quitWatch_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &box_, [this] { quitting_ = true; });
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);
