@@ -36,7 +36,7 @@ int64_t Now()
 class PitView::Frames final : public FrameTarget {
 public:
     explicit Frames(PitView& view) : view_(view) {}
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override
+    void ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed) override
     {
         view_.box_.TakeFrame(frame, topLeft, changed);
         if (view_.box_.Waiting())

@@ -81,7 +81,7 @@ void PitRenderer::RedrawPit()
     table_.Update(PitShape::Of(state_));
 
     // What of the frame differs from the one shown last, in its own pixels.
-    QRect changed;
+    QRegion changed;
     bool wholeFrame = !frameShown_;
     if (wallsRebuilt || !SameShape(frameBitmap_, wallsBitmap_)) {
         RebuildStack();
@@ -92,12 +92,12 @@ void PitRenderer::RedrawPit()
         // The cubes are brought up to date without the outline, which is then drawn anew.
         changed = TakeOutlineAway();
         if (!state_.StackValid) {
-            changed |= UpdateStack();
+            changed += UpdateStack();
             StackSettled();
         }
     }
     if (!outlined_)
-        changed |= PaintOutline();
+        changed += PaintOutline();
     if (wholeFrame) {
         changed = frameBitmap_.rect();
         ++wholeFrames_;
@@ -113,14 +113,14 @@ void PitRenderer::ShowEmptySquare()
 {
     frame_.Reshape(0, devicePixelRatio_);
     outlined_ = false;
-    underParts_.clear();
+    underParts_ = QRegion();
     if (!state_.StackValid) {
         state_.StackValid = true;
         ++stackRebuilds_;
     }
     frameShown_ = false;
     ++framesBuilt_;
-    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRegion());
 }
 
 void PitRenderer::StackSettled()
@@ -130,11 +130,10 @@ void PitRenderer::StackSettled()
     ++stackRebuilds_;
 }
 
-QRect PitRenderer::TakeOutlineAway()
+QRegion PitRenderer::TakeOutlineAway()
 {
-    QRect bounds;
     if (!outlined_)
-        return bounds;
+        return QRegion();
     const QRgb* from = under_.data();
     for (const QRect& part : underParts_) {
         const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
@@ -142,21 +141,19 @@ QRect PitRenderer::TakeOutlineAway()
             std::memcpy(frameBitmap_.scanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(QRgb), from, bytes);
             from += part.width();
         }
-        bounds |= part;
     }
     outlined_ = false;
-    return bounds;
+    return underParts_;
 }
 
 // Every pixel of the outline lies in one of its parts, so what they cover is all it hides.
-QRect PitRenderer::PaintOutline()
+QRegion PitRenderer::PaintOutline()
 {
     std::vector<QRect> parts;
     OutlineParts(state_.PieceOverlay, state_.PieceLayer, parts);
-    QRegion covered;
+    underParts_ = QRegion();
     for (const QRect& part : parts)
-        covered += part;
-    underParts_.assign(covered.begin(), covered.end());
+        underParts_ += part;
     std::size_t pixels = 0;
     for (const QRect& part : underParts_)
         pixels += static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height());
@@ -183,7 +180,7 @@ QRect PitRenderer::PaintOutline()
     frameCells_ = state_.PieceOverlay;
     frameLayer_ = state_.PieceLayer;
     outlined_ = true;
-    return covered.boundingRect();
+    return underParts_;
 }
 
 QImage PitRenderer::StackBitmap() const
@@ -245,7 +242,7 @@ void PitRenderer::RebuildStack()
 {
     frame_.ReshapeLike(wallsBitmap_);
     outlined_ = false;
-    underParts_.clear();
+    underParts_ = QRegion();
     if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
         CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
     else

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <vector>
 
@@ -20,12 +21,13 @@ namespace zanto {
 
 // Where the finished picture goes: the main window's paint box. Called synchronously.
 // changed is the part of the frame, in its own pixels, that differs from the frame shown
-// last; the rest of the screen already shows it. The frame stays the renderer's: it lives
+// last, as the rectangles of the cubes and the outline's bands that changed rather than one
+// rectangle around them all; the rest of the screen already shows it. The frame stays the renderer's: it lives
 // until the next call, and a target that keeps it must not keep it beyond that.
 class FrameTarget {
 public:
     virtual ~FrameTarget() = default;
-    virtual void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) = 0;
+    virtual void ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed) = 0;
 };
 
 // Paints the pit through two cached pictures: the empty pit (rebuilt only after a layout)
@@ -79,11 +81,11 @@ private:
     // The frame's settled cubes are the state's now.
     void StackSettled();
     // Puts back what the outline covers, so the frame shows the settled cubes alone; gives
-    // the rectangle that changed.
-    QRect TakeOutlineAway();
+    // where it changed.
+    QRegion TakeOutlineAway();
     // The piece's outline over the frame, every cube of it whole, what it covers kept aside
-    // first; gives the rectangle it may have changed.
-    QRect PaintOutline();
+    // first; gives where it may have changed.
+    QRegion PaintOutline();
     void RebuildWalls();
     // The walls and the settled cubes, in the frame.
     void RebuildStack();
@@ -122,7 +124,7 @@ private:
     bool outlined_ = false;    // frameBitmap_ shows that outline, and under_ what it covers
     bool frameShown_ = false;  // the screen shows frameBitmap_ as it is
     // The frame's pixels beneath the outline, row by row, rectangle after rectangle.
-    std::vector<QRect> underParts_;
+    QRegion underParts_;
     std::vector<QRgb> under_;
 };
 
