@@ -1,12 +1,14 @@
 // The pit picture's scenarios, written once against the renderer's interface so that one run
 // can measure this tree's renderer beside an older one built from another checkout (see
 // ZANTO_BENCH_BASELINE in CMakeLists.txt). Included by exactly one file per renderer.
-// ZANTO_BASELINE_WHOLE_FRAME is set for an older renderer whose screen took the whole frame.
+// ZANTO_BASELINE_WHOLE_FRAME is set for an older renderer whose screen took the whole frame,
+// ZANTO_BASELINE_CHANGED_RECT for one that told the screen one rectangle that changed.
 
 #include "GameState.h"
 #include "PitRenderer.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +40,15 @@ public:
         kept_ = frame;
         Show(frame, frame.rect());
     }
-#else
-    // The box keeps a view of the renderer's pixels and paints the changed rectangle.
+#elif defined(ZANTO_BASELINE_CHANGED_RECT)
     void ShowFrame(const QImage& frame, QPoint, QRect changed) override
+    {
+        kept_ = QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+        Show(kept_, changed & frame.rect());
+    }
+#else
+    // The box keeps a view of the renderer's pixels and paints the rectangles that changed.
+    void ShowFrame(const QImage& frame, QPoint, const QRegion& changed) override
     {
         kept_ = QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
         Show(kept_, changed & frame.rect());
@@ -84,17 +92,19 @@ private:
         std::size_t bytes_ = 0;
     };
 
-    void Show(const QImage& frame, QRect area)
+    void Show(const QImage& frame, const QRegion& changed)
     {
         if (size_ != frame.size()) {
             size_ = frame.size();
             screen_.Resize(static_cast<std::size_t>(size_.width()) * static_cast<std::size_t>(size_.height()) * 4);
         }
-        const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
         const auto stride = static_cast<std::size_t>(size_.width()) * 4;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memcpy(screen_.Data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(area.left()) * 4,
-                        frame.constScanLine(y) + area.left() * 4, rowBytes);
+        for (const QRect& area : changed) {
+            const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memcpy(screen_.Data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(area.left()) * 4,
+                            frame.constScanLine(y) + area.left() * 4, rowBytes);
+        }
         benchmark::ClobberMemory();
     }
 

@@ -57,7 +57,7 @@ struct Surroundings {
 
 class Capture final : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint, QRect) override { frame_ = frame.copy(); }
+    void ShowFrame(const QImage& frame, QPoint, const QRegion&) override { frame_ = frame.copy(); }
     QImage frame_;
 };
 

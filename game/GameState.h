@@ -29,8 +29,8 @@ struct IntRect {
 // Date-times are days since 1899-12-30 in local time, the time of day as the fraction.
 using DateTime = double;
 
-// Everything a game consists of. The three off-screen bitmaps (FrameBitmap, WallsBitmap,
-// StackBitmap) and the Settings list are owned by the main window beside this record.
+// Everything a game consists of. The off-screen pictures (the walls, and the frame with the
+// settled cubes) and the Settings list are owned by the main window beside this record.
 struct GameState {
     int32_t CellSize = 0;
     int32_t FieldCount = 0;

@@ -144,7 +144,7 @@ Options Parse(int argc, char** argv)
 // Keeps the frame instead of putting it on a screen.
 class KeepFrame : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint, QRect) override { Frame = frame; }
+    void ShowFrame(const QImage& frame, QPoint, const QRegion&) override { Frame = frame; }
     QImage Frame;
 };
 

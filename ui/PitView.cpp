@@ -2,6 +2,7 @@
 
 #include "PaintBox.h"
 #include "PitRenderer.h"
+#include "SurfaceReserve.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -35,7 +36,7 @@ int64_t Now()
 class PitView::Frames final : public FrameTarget {
 public:
     explicit Frames(PitView& view) : view_(view) {}
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override
+    void ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed) override
     {
         view_.box_.TakeFrame(frame, topLeft, changed);
         if (view_.box_.Waiting())
@@ -49,6 +50,8 @@ private:
 PitView::PitView(QWidget& window, QWidget& playArea, PaintBox& box)
     : window_(window), playArea_(playArea), box_(box), traceFirstFrame_(StartupLog().isDebugEnabled())
 {
+    // A resize paints the whole window anew; its surface should not be made anew as well.
+    new SurfaceReserve(window_);
     quitWatch_ = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &box_, [this] { quitting_ = true; });
     flushTimer_.setSingleShot(true);
     flushTimer_.setTimerType(Qt::PreciseTimer);

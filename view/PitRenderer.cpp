@@ -1,10 +1,13 @@
 #include "PitRenderer.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -45,7 +48,8 @@ void PitRenderer::Panel2Resize(int32_t width, int32_t height, bool quitting)
     frame_.Reshape(layout.BoardSize, devicePixelRatio_);
     outlineStamps_.Forget();
     faceStamps_.Forget();
-    frameValid_ = false;
+    outlined_ = false;
+    frameShown_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
@@ -56,7 +60,8 @@ void PitRenderer::SetDevicePixelRatio(qreal ratio)
         return;
     devicePixelRatio_ = ratio;
     frame_.Reshape(state_.BoardSize, ratio);
-    frameValid_ = false;
+    outlined_ = false;
+    frameShown_ = false;
     state_.StackValid = false;
     state_.WallsValid = false;
 }
@@ -75,38 +80,30 @@ void PitRenderer::RedrawPit()
     }
     table_.Update(PitShape::Of(state_));
 
-    // What of the frame differs from the one shown last, in its own pixels, and the parts of
-    // the frame to take from the stack picture again: where the stack changed and where the
-    // old outline was.
-    QRect changed;
-    std::vector<QRect> restore;
-    bool wholeFrame = !frameValid_ || !SameShape(frameBitmap_, stackBitmap_);
-    if (!state_.StackValid && SettleStack(wallsRebuilt, changed, restore))
+    // What of the frame differs from the one shown last, in its own pixels.
+    QRegion changed;
+    bool wholeFrame = !frameShown_;
+    if (wallsRebuilt || !SameShape(frameBitmap_, wallsBitmap_)) {
+        RebuildStack();
+        StackSettled();
         wholeFrame = true;
-
+    } else if (!state_.StackValid || !outlined_ || frameCells_ != state_.PieceOverlay
+               || frameLayer_ != state_.PieceLayer) {
+        // The cubes are brought up to date without the outline, which is then drawn anew.
+        changed = TakeOutlineAway();
+        if (!state_.StackValid) {
+            changed += UpdateStack();
+            StackSettled();
+        }
+    }
+    if (!outlined_)
+        changed += PaintOutline();
     if (wholeFrame) {
-        frame_.ReshapeLike(stackBitmap_);
-        CopyPixels(frameBitmap_, stackBitmap_);
         changed = frameBitmap_.rect();
         ++wholeFrames_;
-    } else if (frameCells_ != state_.PieceOverlay || frameLayer_ != state_.PieceLayer) {
-        OutlineParts(frameCells_, frameLayer_, restore);
-        for (const QRect& part : restore)
-            changed |= part;
-        changed |= PieceBounds(state_.PieceOverlay, state_.PieceLayer);
-        changed &= frameBitmap_.rect();
     }
-    // Every pixel of the old outline lies in a part restored, and the new one is drawn whole:
-    // that makes the frame a full one.
-    if (!changed.isEmpty()) {
-        if (!wholeFrame)
-            for (const QRect& part : restore)
-                CopyRect(frameBitmap_, stackBitmap_, part);
-        PaintOutline();
-    }
-    frameCells_ = state_.PieceOverlay;
-    frameLayer_ = state_.PieceLayer;
-    frameValid_ = true;
+    changed &= frameBitmap_.rect();
+    frameShown_ = true;
     ++framesBuilt_;
 
     target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), changed);
@@ -114,47 +111,90 @@ void PitRenderer::RedrawPit()
 
 void PitRenderer::ShowEmptySquare()
 {
-    stack_.Reshape(0, devicePixelRatio_);
     frame_.Reshape(0, devicePixelRatio_);
+    outlined_ = false;
+    underParts_ = QRegion();
     if (!state_.StackValid) {
         state_.StackValid = true;
         ++stackRebuilds_;
     }
-    frameValid_ = false;
+    frameShown_ = false;
     ++framesBuilt_;
-    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRect());
+    target_.ShowFrame(frameBitmap_, QPoint(state_.BoardRect.Left, state_.BoardRect.Top), QRegion());
 }
 
-// Rebuilt whole after the walls or the bitmap's shape changed, which the frame must take
-// whole too; else updated around the cubes that came or went, whose rectangle the frame
-// takes again.
-bool PitRenderer::SettleStack(bool wallsRebuilt, QRect& changed, std::vector<QRect>& restore)
+void PitRenderer::StackSettled()
 {
-    bool rebuilt = false;
-    if (wallsRebuilt || !SameShape(stackBitmap_, wallsBitmap_)) {
-        RebuildStack();
-        rebuilt = true;
-    } else {
-        changed = UpdateStack();
-        restore.push_back(changed);
-    }
     stackCells_ = state_.Pit;
     state_.StackValid = true;
     ++stackRebuilds_;
-    return rebuilt;
 }
 
-void PitRenderer::PaintOutline()
+QRegion PitRenderer::TakeOutlineAway()
 {
-    QPainter canvas(&frameBitmap_);
-    PrepareCanvas(canvas);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(PiecePen());
-    const CellLayer& cells = state_.PieceOverlay;
-    for (int32_t x = 0; x < state_.FieldCount; ++x)
-        for (int32_t y = 0; y < state_.FieldCount; ++y)
-            if (cells[x][y] != 0)
-                PaintOutlineCube(canvas, frameBitmap_, cells, x, y, state_.PieceLayer);
+    if (!outlined_)
+        return QRegion();
+    const QRgb* from = under_.data();
+    for (const QRect& part : underParts_) {
+        const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(frameBitmap_.scanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(QRgb), from, bytes);
+            from += part.width();
+        }
+    }
+    outlined_ = false;
+    return underParts_;
+}
+
+// Every pixel of the outline lies in one of its parts, so what they cover is all it hides.
+QRegion PitRenderer::PaintOutline()
+{
+    std::vector<QRect> parts;
+    OutlineParts(state_.PieceOverlay, state_.PieceLayer, parts);
+    underParts_ = QRegion();
+    for (const QRect& part : parts)
+        underParts_ += part;
+    std::size_t pixels = 0;
+    for (const QRect& part : underParts_)
+        pixels += static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height());
+    under_.resize(pixels);
+    QRgb* to = under_.data();
+    for (const QRect& part : underParts_) {
+        const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memcpy(to, frameBitmap_.constScanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(QRgb), bytes);
+            to += part.width();
+        }
+    }
+    {
+        QPainter canvas(&frameBitmap_);
+        PrepareCanvas(canvas);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(PiecePen());
+        const CellLayer& cells = state_.PieceOverlay;
+        for (int32_t x = 0; x < state_.FieldCount; ++x)
+            for (int32_t y = 0; y < state_.FieldCount; ++y)
+                if (cells[x][y] != 0)
+                    PaintOutlineCube(canvas, frameBitmap_, cells, x, y, state_.PieceLayer);
+    }
+    frameCells_ = state_.PieceOverlay;
+    frameLayer_ = state_.PieceLayer;
+    outlined_ = true;
+    return underParts_;
+}
+
+QImage PitRenderer::StackBitmap() const
+{
+    QImage stack = frameBitmap_.copy();
+    if (!outlined_)
+        return stack;
+    const QRgb* from = under_.data();
+    for (const QRect& part : underParts_)
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::copy_n(from, part.width(), reinterpret_cast<QRgb*>(stack.scanLine(y)) + part.left());
+            from += part.width();
+        }
+    return stack;
 }
 
 QImage PitRenderer::PlainFrame() const
@@ -194,12 +234,14 @@ void PitRenderer::RebuildWalls()
 // The plain stack order, leaving out the cubes that nearer faces paint over.
 void PitRenderer::RebuildStack()
 {
-    stack_.ReshapeLike(wallsBitmap_);
+    frame_.ReshapeLike(wallsBitmap_);
+    outlined_ = false;
+    underParts_ = QRegion();
     if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
-        CopyWallsAroundTopFaces(stackBitmap_, wallsBitmap_, table_, state_.Pit[0]);
+        CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
     else
-        CopyPixels(stackBitmap_, wallsBitmap_);
-    QPainter canvas(&stackBitmap_);
+        CopyPixels(frameBitmap_, wallsBitmap_);
+    QPainter canvas(&frameBitmap_);
     PrepareCanvas(canvas);
     canvas.setPen(OutlinePen());
     const int32_t n = state_.FieldCount;
@@ -210,19 +252,19 @@ void PitRenderer::RebuildStack()
         for (int32_t x = 0; x < n; ++x)
             for (int32_t y = 0; y < n; ++y)
                 if (cells[x][y] != 0 && !HiddenBehindNearerFaces(table_, state_.Pit, x, y, layer, devicePixelRatio_))
-                    PaintSettledCube(canvas, stackBitmap_, cells, x, y, layer, color.rgb());
+                    PaintSettledCube(canvas, frameBitmap_, cells, x, y, layer, color.rgb());
     }
 }
 
-// The pixels a full rebuild gives differ from those the stack picture shows only where the
-// cubes that came or went paint, or painted: their faces, and the side faces of neighbours
-// they now show or hide, which lie on the planes they share with them. So the stack picture
+// The pixels a full rebuild gives differ from those the frame shows without the outline only
+// where the cubes that came or went paint, or painted: their faces, and the side faces of
+// neighbours they now show or hide, which lie on the planes they share with them. So the frame
 // is brought up to date in the rectangle around those cubes: the walls restored there and
 // every cube that reaches into it painted again, in the full rebuild's order. A clipped or
 // translated painter rasterises edges differently, so the cubes are painted whole at their own
 // coordinates into a scratch bitmap and only the rectangle is taken from it. Where that
 // rectangle is most of the square, the stack is rebuilt whole instead, which copies less.
-// Returns the rectangle, in which the frame changes too.
+// Returns the rectangle it changed in.
 QRect PitRenderer::UpdateStack()
 {
     const int32_t n = state_.FieldCount;
@@ -234,10 +276,10 @@ QRect PitRenderer::UpdateStack()
                 if (now != (stackCells_[layer][x][y] != 0))
                     area |= CubeBounds(x, y, layer, 1);
             }
-    area &= stackBitmap_.rect();
+    area &= frameBitmap_.rect();
     if (area.isEmpty())
         return area;
-    const int64_t whole = int64_t{stackBitmap_.width()} * stackBitmap_.height();
+    const int64_t whole = int64_t{frameBitmap_.width()} * frameBitmap_.height();
     if (2 * int64_t{area.width()} * area.height() > whole) {
         RebuildStack();
         return area;
@@ -253,9 +295,9 @@ QRect PitRenderer::UpdateStack()
                     cubes.push_back({x, y, layer});
     if (cubes.empty()) {
         // Nothing stands there any more: the walls are the picture.
-        CopyRect(stackBitmap_, wallsBitmap_, area);
+        CopyRect(frameBitmap_, wallsBitmap_, area);
     } else {
-        scratch_.ReshapeLike(stackBitmap_);
+        scratch_.ReshapeLike(frameBitmap_);
         CopyRect(scratchBitmap_, wallsBitmap_, area);
         {
             QPainter canvas(&scratchBitmap_);
@@ -272,7 +314,7 @@ QRect PitRenderer::UpdateStack()
                 PaintSettledCube(canvas, scratchBitmap_, state_.Pit[layer], x, y, layer, color.rgb());
             }
         }
-        CopyRect(stackBitmap_, scratchBitmap_, area);
+        CopyRect(frameBitmap_, scratchBitmap_, area);
     }
     ++stackUpdates_;
     return area;
@@ -358,19 +400,6 @@ void PitRenderer::OutlineParts(const CellLayer& cells, int32_t layer, std::vecto
                 box(left, top, right, bottom);
             });
         }
-}
-
-QRect PitRenderer::PieceBounds(const CellLayer& cells, int32_t layer) const
-{
-    QRect bounds;
-    if (layer < 0 || layer > table_.Deep())
-        return bounds;
-    const int32_t n = state_.FieldCount;
-    for (int32_t x = 0; x < n; ++x)
-        for (int32_t y = 0; y < n; ++y)
-            if (cells[x][y] != 0)
-                bounds |= CubeBounds(x, y, layer, 2); // the 3-pixel pen and its round caps
-    return bounds;
 }
 
 } // namespace zanto

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace zanto::test {
 // Keeps what reached the screen, as the paint box would show it.
 class RecordingTarget : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed) override
+    void ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed) override
     {
         frames.push_back(frame);
         positions.push_back(topLeft);
@@ -31,7 +32,7 @@ public:
 
     std::vector<QImage> frames;
     std::vector<QPoint> positions;
-    std::vector<QRect> changes;
+    std::vector<QRegion> changes;
 };
 
 // Every colour a picture holds.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QBackingStore>
 #include <QTest>
 #include <QWindow>
@@ -70,21 +71,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QPoint>("boxAt");
         QTest::addColumn<QPoint>("frameAt");
-        QTest::addColumn<QRect>("changed");
-        QTest::newRow("even places, whole frame") << QPoint(4, 6) << QPoint(10, 8) << QRect(0, 0, 120, 120);
-        QTest::newRow("odd places, whole frame") << QPoint(5, 7) << QPoint(3, 9) << QRect(0, 0, 120, 120);
-        QTest::newRow("odd places, a part") << QPoint(5, 7) << QPoint(3, 9) << QRect(13, 27, 41, 9);
+        QTest::addColumn<QRegion>("changed");
+        QTest::newRow("even places, whole frame") << QPoint(4, 6) << QPoint(10, 8) << QRegion(0, 0, 120, 120);
+        QTest::newRow("odd places, whole frame") << QPoint(5, 7) << QPoint(3, 9) << QRegion(0, 0, 120, 120);
+        QTest::newRow("odd places, a part") << QPoint(5, 7) << QPoint(3, 9) << QRegion(13, 27, 41, 9);
         // At 1.5 a frame at an odd logical place starts between two screen pixels.
-        QTest::newRow("odd sum of places, whole frame") << QPoint(5, 7) << QPoint(4, 8) << QRect(0, 0, 120, 120);
-        QTest::newRow("odd sum of places, a part") << QPoint(6, 8) << QPoint(3, 3) << QRect(13, 27, 41, 9);
-        QTest::newRow("a part at the frame's edge") << QPoint(1, 2) << QPoint(7, 0) << QRect(100, 90, 20, 30);
+        QTest::newRow("odd sum of places, whole frame") << QPoint(5, 7) << QPoint(4, 8) << QRegion(0, 0, 120, 120);
+        QTest::newRow("odd sum of places, a part") << QPoint(6, 8) << QPoint(3, 3) << QRegion(13, 27, 41, 9);
+        QTest::newRow("a part at the frame's edge") << QPoint(1, 2) << QPoint(7, 0) << QRegion(100, 90, 20, 30);
+        // The bands of an outline that moved: every one reaches the screen.
+        QTest::newRow("parts apart") << QPoint(5, 7) << QPoint(3, 9)
+                                     << QRegion(13, 27, 41, 9) + QRegion(70, 11, 9, 60) + QRegion(2, 100, 117, 3);
     }
 
     void copiesShowWhatThePainterShows()
     {
         QFETCH(QPoint, boxAt);
         QFETCH(QPoint, frameAt);
-        QFETCH(QRect, changed);
+        QFETCH(QRegion, changed);
         QWidget window;
         window.resize(160, 150);
         PaintBox box(&window);
@@ -103,16 +107,19 @@ private Q_SLOTS:
         QTRY_VERIFY(paints > 0);
         QCOMPARE(Difference(Shown(window), Painted(window)), QString());
 
-        // A changed part goes to the screen at once; the rest keeps the first frame.
-        const QRect part = QRect(changed.topLeft() * ratio, changed.size() * ratio) & second.rect();
+        // The changed parts go to the screen at once; the rest keeps the first frame.
+        QRegion parts;
+        for (const QRect& logical : changed)
+            parts += QRect(logical.topLeft() * ratio, logical.size() * ratio) & second.rect();
         QImage mixed = first.copy();
-        mixed.setDevicePixelRatio(1); // the part is in screen pixels
+        mixed.setDevicePixelRatio(1); // the parts are in screen pixels
         {
             QPainter painter(&mixed);
-            painter.drawImage(part.topLeft(), second, part);
+            for (const QRect& part : parts)
+                painter.drawImage(part.topLeft(), second, part);
         }
         mixed.setDevicePixelRatio(ratio);
-        box.ShowFrame(mixed, frameAt, part);
+        box.ShowFrame(mixed, frameAt, parts);
         const QImage shown = Shown(window);
         disconnect(&box, &PaintBox::Paint, nullptr, nullptr);
         connect(&box, &PaintBox::Paint, &box, [&] { box.ShowFrame(mixed, frameAt, QRect()); });

@@ -31,10 +31,10 @@ bool SameBytes(const QImage& a, const QImage& b)
 }
 
 // Shows frames the way the paint box does: it keeps only a view of the frame and copies the
-// rectangle it is told changed. A change left out of that rectangle stays wrong here.
+// rectangles it is told changed. A change left out of them stays wrong here.
 class Screen : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint, QRect changed) override
+    void ShowFrame(const QImage& frame, QPoint, const QRegion& changed) override
     {
         view = QImage(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
         view.setDevicePixelRatio(frame.devicePixelRatio());
@@ -44,20 +44,20 @@ public:
             picture.fill(0xff123456); // no colour of the game
         }
         picture.setDevicePixelRatio(frame.devicePixelRatio());
-        changed &= frame.rect();
-        for (int y = changed.top(); y <= changed.bottom(); ++y)
-            std::memcpy(picture.scanLine(y) + changed.left() * 4, frame.constScanLine(y) + changed.left() * 4,
-                        static_cast<std::size_t>(changed.width()) * 4);
+        for (const QRect& part : changed & frame.rect())
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(picture.scanLine(y) + part.left() * 4, frame.constScanLine(y) + part.left() * 4,
+                            static_cast<std::size_t>(part.width()) * 4);
     }
 
     QImage view;
     QImage picture;
-    std::vector<QRect> changes;
+    std::vector<QRegion> changes;
 };
 
 class NoScreen : public FrameTarget {
 public:
-    void ShowFrame(const QImage&, QPoint, QRect) override {}
+    void ShowFrame(const QImage&, QPoint, const QRegion&) override {}
 };
 
 // Every layer of the pit one cube short of full, so that nothing is ever removed.
@@ -82,6 +82,14 @@ void PlaceStaircase(GameState& state, int32_t x, int32_t y, int32_t layer)
 int Area(QRect rect)
 {
     return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
+
+int Area(const QRegion& region)
+{
+    int area = 0;
+    for (const QRect& part : region)
+        area += Area(part);
+    return area;
 }
 
 // One seeded game on a random board, area and ratio, its renderer checked after every redraw.
@@ -453,17 +461,23 @@ void PartialRedrawTest::moveRestoresAndShowsOnlyItsRectangle()
     pit.renderer.RedrawPit();
     QCOMPARE(pit.renderer.WholeFrames(), 1);
     QCOMPARE(pit.renderer.StackRebuilds(), 1);
-    const QRect changed = pit.target.changes.back();
+    const QRegion changed = pit.target.changes.back();
     const QRect whole = pit.renderer.FrameBitmap().rect();
-    QVERIFY(whole.contains(changed));
+    QVERIFY(whole.contains(changed.boundingRect()));
     // Three cubes of an eleven-cell board, one cell apart: a small part of the square.
     QVERIFY2(Area(changed) * 8 < Area(whole), qPrintable(QStringLiteral("%1 of %2").arg(Area(changed)).arg(Area(whole))));
+    // The outline is hollow: what changed are its bands and side faces, not the rectangle
+    // around the piece's two places. In the top layer the cubes are large enough for the
+    // inside of their near faces to be most of it.
+    if (layer == 0)
+        QVERIFY2(Area(changed) * 2 < Area(changed.boundingRect()),
+                 qPrintable(QStringLiteral("%1 of %2").arg(Area(changed)).arg(Area(changed.boundingRect()))));
     QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
     // Outside the rectangle nothing changed.
     const QImage& after = pit.renderer.FrameBitmap();
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
-            if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+            if (!changed.contains(QPoint(x, y)) && after.pixel(x, y) != before.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) changed outside the rectangle").arg(x).arg(y)));
     QVERIFY(after != before);
 }
@@ -541,7 +555,7 @@ void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent()
         const int updates = pit.renderer.StackUpdates();
         pit.renderer.RedrawPit();
         const QImage& after = pit.renderer.FrameBitmap();
-        const QRect changed = pit.target.changes.back();
+        const QRegion changed = pit.target.changes.back();
         QVERIFY2(SameBytes(after, pit.renderer.PlainFrame()), what);
         QCOMPARE(pit.renderer.StackUpdates(), updates + 1);
         QCOMPARE(pit.renderer.WholeFrames(), 1);
@@ -549,7 +563,7 @@ void PartialRedrawTest::removedLayerOrNewGamePaintsOnlyAroundTheCubesThatWent()
         QVERIFY2(Area(changed) * 4 < Area(after.rect()), what);
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x)
-                if (!changed.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                if (!changed.contains(QPoint(x, y)) && after.pixel(x, y) != before.pixel(x, y))
                     QFAIL(qPrintable(QStringLiteral("%1: pixel (%2, %3) changed outside the rectangle").arg(what).arg(x).arg(y)));
         QVERIFY2(after != before, what);
     };
@@ -571,7 +585,7 @@ void PartialRedrawTest::staleFrameIsBuiltWhole()
     pit.renderer.MarkFrameStale();
     pit.renderer.RedrawPit();
     QCOMPARE(pit.renderer.WholeFrames(), 2);
-    QCOMPARE(pit.target.changes.back(), pit.renderer.FrameBitmap().rect());
+    QCOMPARE(pit.target.changes.back(), QRegion(pit.renderer.FrameBitmap().rect()));
     QVERIFY(SameBytes(pit.renderer.FrameBitmap(), pit.renderer.PlainFrame()));
 }
 

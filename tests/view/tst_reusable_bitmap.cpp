@@ -12,7 +12,7 @@ namespace {
 // Hands the frame on the way the paint box does: a view of the pixels, no copy.
 class ViewingTarget : public FrameTarget {
 public:
-    void ShowFrame(const QImage& frame, QPoint, QRect) override { bits = frame.constBits(); }
+    void ShowFrame(const QImage& frame, QPoint, const QRegion&) override { bits = frame.constBits(); }
 
     const uchar* bits = nullptr;
 };

@@ -71,13 +71,13 @@ PaintBox::PaintBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void PaintBox::ShowFrame(const QImage& frame, QPoint topLeft, QRect changed)
+void PaintBox::ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed)
 {
     TakeFrame(frame, topLeft, changed);
     Flush();
 }
 
-void PaintBox::TakeFrame(const QImage& frame, QPoint topLeft, QRect changed)
+void PaintBox::TakeFrame(const QImage& frame, QPoint topLeft, const QRegion& changed)
 {
     // A shared copy would make the renderer's next change to its frame copy it whole.
     if (frame.isNull()) {
@@ -91,9 +91,15 @@ void PaintBox::TakeFrame(const QImage& frame, QPoint topLeft, QRect changed)
     if (painting_ || changed.isEmpty())
         return;
     const qreal ratio = frame.devicePixelRatio();
-    waiting_ += QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
-                    .toAlignedRect()
-                    .translated(topLeft);
+    if (ratio == 1) {
+        waiting_ += changed.translated(topLeft);
+        return;
+    }
+    // Every logical pixel a changed screen pixel lies in.
+    QRegion logical;
+    for (const QRect& part : changed)
+        logical += QRectF(part.x() / ratio, part.y() / ratio, part.width() / ratio, part.height() / ratio).toAlignedRect();
+    waiting_ += logical.translated(topLeft);
 }
 
 void PaintBox::Flush()

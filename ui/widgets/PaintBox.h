@@ -27,12 +27,12 @@ public:
 
     // Takes the picture and puts its changed part (in the picture's own pixels) on the screen
     // before returning: TakeFrame and Flush.
-    void ShowFrame(const QImage& frame, QPoint topLeft, QRect changed);
+    void ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed);
     // Takes the picture; its changed part waits, with those of the pictures before it, for
     // the next Flush or paint. During a paint request it only takes the picture. The picture
     // is not copied: the caller keeps it alive and unchanged until it hands over the next
     // one, or until it says ForgetFrame.
-    void TakeFrame(const QImage& frame, QPoint topLeft, QRect changed);
+    void TakeFrame(const QImage& frame, QPoint topLeft, const QRegion& changed);
     // Puts every part that waits on the screen before returning, in one paint.
     void Flush();
     // Puts every part that waits on the screen with the window's next paint, which Qt makes
