@@ -5,6 +5,8 @@
 zanto_packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the pit's changes handed to the X server directly
+  libxcb1-dev pkg-config
   # Qt's own texts in German, a native window on Wayland, the faces the game draws with.
   qt6-translations-l10n qt6-wayland fonts-liberation
 )

@@ -1,5 +1,7 @@
 #include "PaintBox.h"
 
+#include "DirectFlush.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -69,7 +71,10 @@ PaintBox::PaintBox(QWidget* parent)
     // The box paints every pixel itself: the picture, and the background around it. So Qt
     // need not clear the area first, which would cost a pass over the whole picture.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    direct_ = DirectFlush::ForPlatform(*this);
 }
+
+PaintBox::~PaintBox() = default;
 
 void PaintBox::ShowFrame(const QImage& frame, QPoint topLeft, const QRegion& changed)
 {
@@ -107,15 +112,41 @@ void PaintBox::Flush()
     if (waiting_.isEmpty())
         return;
     const QRegion area = std::exchange(waiting_, QRegion());
+    if (PutDirectly(area))
+        return;
     frameFresh_ = frameKept_;
     repaint(area);
     frameFresh_ = false;
+    if (direct_)
+        direct_->Sent();
 }
 
 void PaintBox::Post()
 {
+    if (direct_) {
+        // Once the handler is done, as the window's paint would be.
+        if (!std::exchange(flushPosted_, true))
+            QMetaObject::invokeMethod(this, [this] {
+                flushPosted_ = false;
+                Flush();
+            }, Qt::QueuedConnection);
+        return;
+    }
     posted_ = true;
     update(waiting_);
+}
+
+// The kept picture's changed parts, copied as a paint would copy them, where nothing but the
+// picture is to be painted.
+bool PaintBox::PutDirectly(const QRegion& area)
+{
+    if (!direct_ || !frameKept_ || frame_.isNull()
+        || !(area - QRect(topLeft_, frame_.deviceIndependentSize().toSize())).isEmpty())
+        return false;
+    if (!direct_->Put(area, [&](QPainter& painter) { return CopyOntoDevice(painter, frame_, topLeft_, area); }))
+        return false;
+    Q_EMIT FramePainted(area.boundingRect());
+    return true;
 }
 
 void PaintBox::paintEvent(QPaintEvent* event)

@@ -6,7 +6,11 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <memory>
+
 namespace zanto {
+
+class DirectFlush;
 
 // What comes with a mouse press: every button down at that moment (the one just pressed
 // included), the modifier keys and whether the press is the second one of a double click.
@@ -24,6 +28,7 @@ class PaintBox final : public QWidget {
 
 public:
     explicit PaintBox(QWidget* parent = nullptr);
+    ~PaintBox() override;
 
     // Takes the picture and puts its changed part (in the picture's own pixels) on the screen
     // before returning: TakeFrame and Flush.
@@ -58,6 +63,7 @@ protected:
 
 private:
     void ReportPress(const QMouseEvent& event, bool doubleClick);
+    bool PutDirectly(const QRegion& area);
 
     QImage frame_; // a view of the caller's pixels, not a copy
     QPoint topLeft_;
@@ -66,6 +72,8 @@ private:
     bool frameKept_ = false;  // frame_ still shows the caller's pixels as they are
     bool frameFresh_ = false; // the paint under way may take frame_ without asking again
     bool posted_ = false;     // the next paint may take frame_ while it is kept
+    bool flushPosted_ = false;
+    std::unique_ptr<DirectFlush> direct_; // on X11: changes go to the screen without a paint
 };
 
 } // namespace zanto

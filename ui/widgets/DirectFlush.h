@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QRegion;
+class QWidget;
+struct xcb_connection_t;
+
+namespace zanto {
+
+// A widget's changed pixels written straight into its window's backing store and flushed,
+// without the paint Qt would make for them. On X11 with shared memory, Qt's backing store
+// (QXcbBackingStore::beginPaint, preparePaint) waits for a round trip to the X server before
+// every paint that overlaps what it flushed since its last wait, since the server may still
+// be reading those pixels: a move or a turn repaints part of what the last one flushed, so
+// each one waited. Here the wait is left out where the server has shown that it has read
+// everything that may touch the store: every event carries the number of the last request
+// the server had done when it made the event, and a key press comes long after the last
+// picture went out. Where that is not shown, or Qt may have flushed or changed the store on
+// its own since (an expose, a resize, a paint of its own, a change of screen), the caller
+// paints the usual way and tells Sent() afterwards.
+class DirectFlush final : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Null where the platform is not X11.
+    static std::unique_ptr<DirectFlush> ForPlatform(QWidget& widget);
+    ~DirectFlush() override;
+
+    // Writes the area (in the widget's coordinates) through copy, which is given a painter on
+    // the store placed as for the widget's paint, and flushes it. False where the store may
+    // not be written now, or copy could not: nothing was flushed then.
+    bool Put(const QRegion& area, const std::function<bool(QPainter&)>& copy);
+    // The caller has just painted and flushed the usual way.
+    void Sent();
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DirectFlush(QWidget& widget, xcb_connection_t* connection);
+    bool ServerHasRead() const;
+    void Watch();
+
+    QWidget& widget_;
+    xcb_connection_t* connection_;
+    QPointer<QWidget> window_; // the top-level watched for what Qt does on its own
+    QPointer<QObject> handle_;
+    uint32_t lastSent_ = 0; // the last request that may read the store
+    uint32_t seen_ = 0;     // the server had done this request when it made the latest event
+    bool known_ = false;    // nothing but requests up to lastSent_ reads the store
+    bool seenAny_ = false;
+};
+
+} // namespace zanto
