@@ -33,6 +33,8 @@ zanto_test_packages=(
   xdotool
   x11-utils
   imagemagick
+  # a second screen on the private server (xrandr)
+  x11-xserver-utils
   # the package and its checkers, the validators of the menu entry and the metainfo
   dpkg-dev
   file

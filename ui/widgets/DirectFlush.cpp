@@ -1,8 +1,10 @@
 #include "DirectFlush.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegion>
@@ -12,9 +14,19 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 namespace zanto {
 
 namespace {
+
+// With QT_LOGGING_RULES=zanto.flush.debug=true, each flush says on standard error which way it
+// went: the end-to-end tests count them, to know the way without a paint was taken.
+const QLoggingCategory& FlushLog()
+{
+    static const QLoggingCategory category("zanto.flush", QtInfoMsg);
+    return category;
+}
 
 // Request numbers wrap at 2^32; of two near each other, a is at or after b.
 bool AtOrAfter(uint32_t a, uint32_t b)
@@ -47,18 +59,21 @@ bool StoreMayChange(QEvent::Type type)
 
 } // namespace
 
-std::unique_ptr<DirectFlush> DirectFlush::ForPlatform(QWidget& widget)
+std::unique_ptr<DirectFlush> DirectFlush::ForPlatform(QWidget& widget, std::function<void()> flush,
+                                                      std::function<void()> fold)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr)
         return nullptr;
-    return std::unique_ptr<DirectFlush>(new DirectFlush(widget, x11->connection()));
+    return std::unique_ptr<DirectFlush>(
+        new DirectFlush(widget, x11->connection(), std::move(flush), std::move(fold)));
 }
 
-DirectFlush::DirectFlush(QWidget& widget, xcb_connection_t* connection)
-    : widget_(widget), connection_(connection)
+DirectFlush::DirectFlush(QWidget& widget, xcb_connection_t* connection, std::function<void()> flush,
+                         std::function<void()> fold)
+    : widget_(widget), connection_(connection), flush_(std::move(flush)), fold_(std::move(fold))
 {
     qApp->installNativeEventFilter(this);
     widget_.installEventFilter(this);
@@ -82,11 +97,30 @@ bool DirectFlush::nativeEventFilter(const QByteArray& eventType, void* message, 
     return false;
 }
 
-bool DirectFlush::eventFilter(QObject*, QEvent* event)
+bool DirectFlush::eventFilter(QObject* watched, QEvent* event)
 {
+    if (later_ && watched == window_ && event->type() == QEvent::UpdateRequest)
+        fold_();
     if (StoreMayChange(event->type()))
         known_ = false;
     return false;
+}
+
+void DirectFlush::FlushLater()
+{
+    if (std::exchange(later_, true))
+        return;
+    // Below Qt's low priority, so behind the window's paint requests, posted with it.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User), static_cast<int>(Qt::LowEventPriority) - 1);
+}
+
+bool DirectFlush::event(QEvent* event)
+{
+    if (event->type() != QEvent::User)
+        return QObject::event(event);
+    later_ = false;
+    flush_();
+    return true;
 }
 
 // The top-level's widget and window are watched, whichever the box is in now.
@@ -105,6 +139,12 @@ void DirectFlush::Watch()
     if (handle_)
         handle_->installEventFilter(this);
     known_ = false;
+}
+
+void DirectFlush::Painted()
+{
+    qCDebug(FlushLog, "flushed after a paint");
+    Sent();
 }
 
 void DirectFlush::Sent()
@@ -147,6 +187,7 @@ bool DirectFlush::Put(const QRegion& area, const std::function<bool(QPainter&)>&
     }
     store->flush(area.translated(offset), handle);
     Sent();
+    qCDebug(FlushLog, "flushed without a paint");
     return true;
 }
 

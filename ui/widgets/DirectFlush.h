@@ -28,8 +28,10 @@ namespace zanto {
 // paints the usual way and tells Sent() afterwards.
 class DirectFlush final : public QObject, public QAbstractNativeEventFilter {
 public:
-    // Null where the platform is not X11.
-    static std::unique_ptr<DirectFlush> ForPlatform(QWidget& widget);
+    // Null where the platform is not X11. flush puts what waits on the screen; fold has it
+    // painted with the window's paint that is about to run.
+    static std::unique_ptr<DirectFlush> ForPlatform(QWidget& widget, std::function<void()> flush,
+                                                    std::function<void()> fold);
     ~DirectFlush() override;
 
     // Writes the area (in the widget's coordinates) through copy, which is given a painter on
@@ -37,24 +39,34 @@ public:
     // not be written now, or copy could not: nothing was flushed then.
     bool Put(const QRegion& area, const std::function<bool(QPainter&)>& copy);
     // The caller has just painted and flushed the usual way.
-    void Sent();
+    void Painted();
+    // flush, once the handler is done and after the window's paints that wait; where the
+    // window is painted before, what waits goes with that paint (fold), since Qt then waits
+    // for the server anyway.
+    void FlushLater();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    DirectFlush(QWidget& widget, xcb_connection_t* connection);
+    DirectFlush(QWidget& widget, xcb_connection_t* connection, std::function<void()> flush,
+                std::function<void()> fold);
+    void Sent();
     bool ServerHasRead() const;
     void Watch();
 
     QWidget& widget_;
     xcb_connection_t* connection_;
+    std::function<void()> flush_;
+    std::function<void()> fold_;
     QPointer<QWidget> window_; // the top-level watched for what Qt does on its own
     QPointer<QObject> handle_;
     uint32_t lastSent_ = 0; // the last request that may read the store
     uint32_t seen_ = 0;     // the server had done this request when it made the latest event
     bool known_ = false;    // nothing but requests up to lastSent_ reads the store
     bool seenAny_ = false;
+    bool later_ = false; // FlushLater's event is on its way
 };
 
 } // namespace zanto

@@ -71,7 +71,10 @@ PaintBox::PaintBox(QWidget* parent)
     // The box paints every pixel itself: the picture, and the background around it. So Qt
     // need not clear the area first, which would cost a pass over the whole picture.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    direct_ = DirectFlush::ForPlatform(*this);
+    direct_ = DirectFlush::ForPlatform(*this, [this] { Flush(); }, [this] {
+        posted_ = true;
+        update(waiting_);
+    });
 }
 
 PaintBox::~PaintBox() = default;
@@ -118,18 +121,13 @@ void PaintBox::Flush()
     repaint(area);
     frameFresh_ = false;
     if (direct_)
-        direct_->Sent();
+        direct_->Painted();
 }
 
 void PaintBox::Post()
 {
     if (direct_) {
-        // Once the handler is done, as the window's paint would be.
-        if (!std::exchange(flushPosted_, true))
-            QMetaObject::invokeMethod(this, [this] {
-                flushPosted_ = false;
-                Flush();
-            }, Qt::QueuedConnection);
+        direct_->FlushLater();
         return;
     }
     posted_ = true;

@@ -72,7 +72,6 @@ private:
     bool frameKept_ = false;  // frame_ still shows the caller's pixels as they are
     bool frameFresh_ = false; // the paint under way may take frame_ without asking again
     bool posted_ = false;     // the next paint may take frame_ while it is kept
-    bool flushPosted_ = false;
     std::unique_ptr<DirectFlush> direct_; // on X11: changes go to the screen without a paint
 };
 
