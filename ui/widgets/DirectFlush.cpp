@@ -92,6 +92,11 @@ bool DirectFlush::nativeEventFilter(const QByteArray& eventType, void* message, 
     // Errors carry the number of their own request, which may still be under way.
     if (event->response_type == 0)
         return false;
+    // Qt answers a press with a request of its own (the user time of the window), so a mark
+    // put in here goes out with that, not in a write of its own that would wake the server.
+    const uint8_t type = event->response_type & 0x7f;
+    if (markDue_ && (type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS || type == XCB_GE_GENERIC))
+        Mark();
     seen_ = event->full_sequence;
     seenAny_ = true;
     return false;
@@ -150,15 +155,20 @@ void DirectFlush::Painted()
 void DirectFlush::Sent()
 {
     Watch();
-    // Every request before this one is done once the server has done this one's predecessor;
-    // it goes out with the next flush, which is no later than the event loop's next turn.
-    lastSent_ = xcb_no_operation(connection_).sequence - 1;
     known_ = true;
+    markDue_ = true;
+}
+
+// Every request before the mark is done once the server has done the mark's predecessor.
+void DirectFlush::Mark()
+{
+    lastSent_ = xcb_no_operation(connection_).sequence - 1;
+    markDue_ = false;
 }
 
 bool DirectFlush::ServerHasRead() const
 {
-    return known_ && seenAny_ && AtOrAfter(seen_, lastSent_);
+    return known_ && !markDue_ && seenAny_ && AtOrAfter(seen_, lastSent_);
 }
 
 bool DirectFlush::Put(const QRegion& area, const std::function<bool(QPainter&)>& copy)

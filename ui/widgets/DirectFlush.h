@@ -53,6 +53,7 @@ private:
     DirectFlush(QWidget& widget, xcb_connection_t* connection, std::function<void()> flush,
                 std::function<void()> fold);
     void Sent();
+    void Mark();
     bool ServerHasRead() const;
     void Watch();
 
@@ -62,9 +63,10 @@ private:
     std::function<void()> fold_;
     QPointer<QWidget> window_; // the top-level watched for what Qt does on its own
     QPointer<QObject> handle_;
-    uint32_t lastSent_ = 0; // the last request that may read the store
+    uint32_t lastSent_ = 0; // the last request that may read the store, once marked
     uint32_t seen_ = 0;     // the server had done this request when it made the latest event
-    bool known_ = false;    // nothing but requests up to lastSent_ reads the store
+    bool known_ = false;    // nothing but what was sent through here reads the store
+    bool markDue_ = false;  // the last of that has gone out after lastSent_
     bool seenAny_ = false;
     bool later_ = false; // FlushLater's event is on its way
 };
