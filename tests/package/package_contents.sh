@@ -39,7 +39,7 @@ recommends=$(field Recommends)
 echo "Recommends: $recommends"
 # True when the field names the package, with or without a version.
 has() { tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ .*//' | grep -qxF "$2"; }
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libxcb1 libstdc++6; do
   has "$depends" "$dep" || { echo "Depends lacks $dep"; failed=1; }
 done
 for rec in fonts-liberation qt6-translations-l10n qt6-wayland; do
