@@ -22,10 +22,11 @@ namespace zanto {
 // be reading those pixels: a move or a turn repaints part of what the last one flushed, so
 // each one waited. Here the wait is left out where the server has shown that it has read
 // everything that may touch the store: every event carries the number of the last request
-// the server had done when it made the event, and a key press comes long after the last
-// picture went out. Where that is not shown, or Qt may have flushed or changed the store on
-// its own since (an expose, a resize, a paint of its own, a change of screen), the caller
-// paints the usual way and tells Sent() afterwards.
+// the server had done when it made the event, a mark (a request that does nothing) goes out
+// after each flush, and the next key press comes long after the server did the mark. Where
+// that is not shown, or Qt may have flushed or changed the store on its own since (an
+// expose, a resize, a paint of its own, a change of screen), the caller paints the usual way
+// and tells Painted() afterwards.
 class DirectFlush final : public QObject, public QAbstractNativeEventFilter {
 public:
     // Null where the platform is not X11. flush puts what waits on the screen; fold has it

@@ -72,6 +72,8 @@ PaintBox::PaintBox(QWidget* parent)
     // need not clear the area first, which would cost a pass over the whole picture.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     direct_ = DirectFlush::ForPlatform(*this, [this] { Flush(); }, [this] {
+        if (waiting_.isEmpty())
+            return;
         posted_ = true;
         update(waiting_);
     });
