@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Projection.h"
+#include "Pixel.h"
 
 #include <QPoint>
 #include <QtGlobal>
