@@ -11,10 +11,10 @@
 
 namespace zanto {
 
-// What the shortcuts assume of Qt's raster engine, written down here and nowhere else, each
-// rule pinned by a test that paints the shapes with Qt and compares: rules 1 to 4 and 6 by
-// tst_raster_rules, rule 5 by tst_wall_fill, whose model of it is the walls' span filler. A
-// change in Qt shows there first.
+// What the shortcuts and the paint box assume of Qt's raster engine, written down here and
+// nowhere else, each rule pinned by a test that paints with Qt and compares: rules 1 to 4
+// and 6 by tst_raster_rules, rule 5 by tst_wall_fill, whose model of it is the walls' span
+// filler. A change in Qt shows there first.
 //
 // Rule 1, the face: DrawRectangle with the one-pixel outline pen and a solid brush, at a
 // whole ratio k of 1 or 2, covers the screen pixels k x1 .. k x2 - 1 by k y1 .. k y2 - 1: the
