@@ -232,7 +232,7 @@ void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit)
     }
 }
 
-QImage PlainWalls(const PitShape& shape, qreal ratio)
+QImage PaintedWalls(const PitShape& shape, qreal ratio, const std::function<void(QPainter&, QImage&)>& paint)
 {
     QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
     // An empty square has no pixels, and Qt refuses to paint on a null image.
@@ -242,10 +242,15 @@ QImage PlainWalls(const PitShape& shape, qreal ratio)
     walls.fill(BackgroundColor());
     QPainter canvas(&walls);
     PrepareCanvas(canvas);
-    canvas.setBrush(BackgroundColor());
     canvas.setPen(OutlinePen());
-    DrawWalls(canvas, shape);
+    canvas.setBrush(WallColor());
+    paint(canvas, walls);
     return walls;
+}
+
+QImage PlainWalls(const PitShape& shape, qreal ratio)
+{
+    return PaintedWalls(shape, ratio, [&](QPainter& canvas, QImage&) { DrawWalls(canvas, shape); });
 }
 
 void PaintPlainStack(QImage& bitmap, const PitShape& shape, const PitGrid& pit)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QColor;
 class QImage;
@@ -98,6 +99,11 @@ void DrawFloor(QPainter& canvas, const PitShape& shape);
 
 void DrawLayer(QPainter& canvas, const PitShape& shape, const CellLayer& cells, int32_t layer);
 void DrawStack(QPainter& canvas, const PitShape& shape, const PitGrid& pit);
+
+// A new bitmap of the square at the ratio, every pixel the background, painted by `paint` on
+// a prepared canvas with the outline pen and the walls' brush; a null image for an empty
+// square. The walls begin so, whoever paints them.
+QImage PaintedWalls(const PitShape& shape, qreal ratio, const std::function<void(QPainter&, QImage&)>& paint);
 
 // The three pictures painted plainly, each over the one before.
 QImage PlainWalls(const PitShape& shape, qreal ratio);

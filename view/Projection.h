@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameState.h"
+#include "Pixel.h"
 
 #include <array>
 #include <cstdint>
@@ -17,12 +18,6 @@ struct PitPoint {
 };
 
 using CubeCorners = std::array<PitPoint, 8>;
-
-struct Pixel {
-    int32_t X = 0;
-    int32_t Y = 0;
-    bool operator==(const Pixel&) const = default;
-};
 
 // Corners of the unit cube as offsets from a cell's low corner: 0, 1, 4, 5 the near face,
 // 2, 3, 6, 7 the far face.

@@ -247,18 +247,10 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
 
 QImage FilledWalls(const PitShape& shape, qreal ratio, int threads)
 {
-    QImage walls = NewBitmap(shape.Lens.BoardSize, ratio);
-    // As PlainWalls: nothing to paint on an empty square, and every pixel defined first.
-    if (walls.isNull())
-        return walls;
-    walls.fill(BackgroundColor());
-    QPainter canvas(&walls);
-    PrepareCanvas(canvas);
-    canvas.setPen(OutlinePen());
-    canvas.setBrush(WallColor());
-    FillWallPieces(canvas, walls, AllWallPieces(shape), threads);
-    DrawFloor(canvas, shape);
-    return walls;
+    return PaintedWalls(shape, ratio, [&](QPainter& canvas, QImage& walls) {
+        FillWallPieces(canvas, walls, AllWallPieces(shape), threads);
+        DrawFloor(canvas, shape);
+    });
 }
 
 } // namespace zanto

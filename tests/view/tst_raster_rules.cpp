@@ -57,6 +57,8 @@ private Q_SLOTS:
     void largerFacesRepeatTheirMiddle();
     void faceCoversItsExtentButForCornerHoles_data();
     void faceCoversItsExtentButForCornerHoles();
+    void imageLandsOnItsRoundedScreenPixel_data();
+    void imageLandsOnItsRoundedScreenPixel();
 };
 
 void RasterRulesTest::faceCoversItsScreenPixels_data()
@@ -260,6 +262,62 @@ void RasterRulesTest::faceCoversItsExtentButForCornerHoles()
                                                      .arg(phaseX).arg(phaseY).arg(width).arg(height).arg(x).arg(y)));
                         }
                 }
+}
+
+void RasterRulesTest::imageLandsOnItsRoundedScreenPixel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPointF>("at"); // logical
+    const struct {
+        qreal Ratio;
+        QPointF At;
+        const char* Name; // where it lands on the screen
+    } cases[] = {
+        {1.0, {3, 4}, "whole"},
+        {1.0, {4.5, 2.5}, "halves"},
+        {1.0, {3.25, 6.75}, "a quarter, three quarters"},
+        {1.0, {26.5, 27}, "a half, whole, over the right and bottom edges"},
+        {1.5, {8, 6}, "whole"},
+        {1.5, {9, 3}, "halves"},
+        {1.5, {3.5, 4.5}, "a quarter, three quarters"},
+        {1.5, {27, 29}, "halves, over the right and bottom edges"},
+        {2.0, {5, 2}, "whole"},
+        {2.0, {2.25, 3.75}, "halves"},
+        {2.0, {4.5, 1.125}, "whole, a quarter"},
+        {2.0, {27.25, 28.75}, "halves, over the right and bottom edges"},
+        {1.25, {3, 6}, "three quarters, a half"},
+        {1.25, {26, 28}, "a half, whole, over the right and bottom edges"},
+    };
+    for (const auto& row : cases)
+        QTest::addRow("ratio %s, %s", qPrintable(QString::number(row.Ratio)), row.Name) << row.Ratio << row.At;
+}
+
+// Rule 6: an image at the device's ratio, with a different colour in every pixel, drawn
+// through the painter's own scale at whole, half and quarter screen pixels, lies one to one
+// from the rounded screen pixel, cut at the edges, and nothing else is touched.
+void RasterRulesTest::imageLandsOnItsRoundedScreenPixel()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QPointF, at);
+    QImage image(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(40 * x, 50 * y, 200));
+    image.setDevicePixelRatio(ratio);
+    QImage screen = Blank(30, ratio);
+    {
+        QPainter painter(&screen);
+        painter.drawImage(at, image);
+    }
+    const QPoint origin(ImagePixel(ratio * at.x()), ImagePixel(ratio * at.y()));
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QPoint source = QPoint(x, y) - origin;
+            const QRgb expected = image.rect().contains(source) ? image.pixel(source) : Background;
+            if (screen.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("screen pixel %1, %2: %3 for %4").arg(x).arg(y)
+                                     .arg(screen.pixel(x, y), 0, 16).arg(expected, 0, 16)));
+        }
 }
 
 QTEST_APPLESS_MAIN(RasterRulesTest)

@@ -1,28 +1,22 @@
 #include "PaintBox.h"
 
 #include "DirectFlush.h"
+#include "ImageRows.h"
+#include "RasterRules.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPaintEngine>
 #include <QRegion>
 #include <QTransform>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zanto {
 
 namespace {
-
-// The screen pixel where Qt's raster engine puts the first pixel of an image drawn at v:
-// v rounded, halves up, so at ratio 1.5 an image at 13.5 starts on pixel 14.
-int ImagePixel(qreal v)
-{
-    return static_cast<int>(std::floor(v + 0.5));
-}
 
 // The parts of the region, in the frame, copied row by row straight into the image the
 // painter paints on, unscaled at screen pixels where the frame matches the device's pixel
@@ -31,34 +25,24 @@ int ImagePixel(qreal v)
 // device is no image of a format the frame's pixels can go into as they are.
 bool CopyOntoDevice(QPainter& painter, const QImage& frame, QPoint topLeft, const QRegion& region)
 {
-    QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
-    if (device == nullptr || device->devType() != QInternal::Image)
-        return false;
-    auto& target = *static_cast<QImage*>(device);
+    const std::optional<ImageRows> target = ImageRows::Behind(painter);
     const QTransform toDevice = painter.deviceTransform();
     const qreal ratio = frame.devicePixelRatio();
-    const QImage::Format format = target.format();
-    if (frame.format() != QImage::Format_RGB32 || toDevice.type() > QTransform::TxScale
-        || toDevice.m11() != ratio || toDevice.m22() != ratio
-        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
-            && format != QImage::Format_ARGB32_Premultiplied))
+    if (!target || frame.format() != QImage::Format_RGB32 || toDevice.type() > QTransform::TxScale
+        || toDevice.m11() != ratio || toDevice.m22() != ratio)
         return false;
     const QPointF at = toDevice.map(QPointF(topLeft));
     const QPoint origin(ImagePixel(at.x()), ImagePixel(at.y()));
-    const QRect placed = QRect(origin, frame.size()) & target.rect();
-    // The painter holds the image detached, so its pixels are the ones that go to the screen.
-    auto* bits = const_cast<uchar*>(target.constBits());
-    const auto line = static_cast<std::size_t>(target.bytesPerLine());
+    const QRect placed = QRect(origin, frame.size()) & QRect(0, 0, target->Width(), target->Height());
     for (const QRect& part : region) {
         // At a ratio such as 1.5 a part's edges fall between screen pixels, and Qt flushes
         // the pixels it touches: every one of them is copied, which the whole picture allows.
         const QRectF mapped = toDevice.mapRect(QRectF(part));
         const QRect pixels = mapped.toAlignedRect() & placed;
-        const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            std::memcpy(bits + static_cast<std::size_t>(y) * line + static_cast<std::size_t>(pixels.left()) * 4,
-                        frame.constScanLine(y - origin.y()) + static_cast<std::size_t>(pixels.left() - origin.x()) * 4,
-                        bytes);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(frame.constScanLine(y - origin.y()));
+            std::copy_n(from + (pixels.left() - origin.x()), pixels.width(), target->Row(y) + pixels.left());
+        }
     }
     return true;
 }

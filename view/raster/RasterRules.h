@@ -1,19 +1,20 @@
 #pragma once
 
-#include "Projection.h"
+#include "Pixel.h"
 
 #include <QPoint>
 #include <QtGlobal>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace zanto {
 
-// What the shortcuts assume of Qt's raster engine, written down here and nowhere else, each
-// rule pinned by a test that paints the shapes with Qt and compares: rules 1 to 4 by
-// tst_raster_rules, rule 5 by tst_wall_fill, whose model of it is the walls' span filler. A
-// change in Qt shows there first.
+// What the shortcuts and the paint box assume of Qt's raster engine, written down here and
+// nowhere else, each rule pinned by a test that paints with Qt and compares: rules 1 to 4
+// and 6 by tst_raster_rules, rule 5 by tst_wall_fill, whose model of it is the walls' span
+// filler. A change in Qt shows there first.
 //
 // Rule 1, the face: DrawRectangle with the one-pixel outline pen and a solid brush, at a
 // whole ratio k of 1 or 2, covers the screen pixels k x1 .. k x2 - 1 by k y1 .. k y2 - 1: the
@@ -73,6 +74,19 @@ bool OnSlantedEdge(const Quadrilateral& shape, qreal ratio, int x, int y);
 inline qreal PenMiddle(qreal ratio, int v)
 {
     return ratio * (v + 0.5);
+}
+
+// Rule 6, the image's place: QPainter::drawImage of an image whose pixel ratio is the
+// device's, through a painter whose transform is a scale by that ratio alone, puts the
+// image's pixels one to one on screen pixels, the first on ImagePixel(v) each way for the
+// screen coordinate v it is drawn at: v rounded, halves up, so at ratio 1.5 an image at 9
+// (13.5 on the screen) starts on pixel 14. It holds where v is exact, as every whole logical
+// place is at ratios such as 1, 1.25, 1.5 and 2, and lies from 0 to the device's last pixel;
+// the image may reach beyond the right and bottom edges. At a negative v Qt rounds and cuts
+// the image its own way, and at a ratio such as 1.1 its halves come out a little off.
+inline int ImagePixel(qreal v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
 }
 
 } // namespace zanto
