@@ -1,5 +1,8 @@
 #include "PitRenderer.h"
 
+#include "ImageRows.h"
+#include "RectUnion.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -7,7 +10,6 @@
 #include <array>
 #include <climits>
 #include <cstddef>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -135,13 +137,12 @@ QRegion PitRenderer::TakeOutlineAway()
     if (!outlined_)
         return QRegion();
     const QRgb* from = under_.data();
-    for (const QRect& part : underParts_) {
-        const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+    const ImageRows rows(frameBitmap_); // once: scanLine would check for sharing at every row
+    for (const QRect& part : underParts_)
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::memcpy(frameBitmap_.scanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(QRgb), from, bytes);
+            std::copy_n(from, part.width(), rows.Row(y) + part.left());
             from += part.width();
         }
-    }
     outlined_ = false;
     return underParts_;
 }
@@ -151,21 +152,16 @@ QRegion PitRenderer::PaintOutline()
 {
     std::vector<QRect> parts;
     OutlineParts(state_.PieceOverlay, state_.PieceLayer, parts);
-    underParts_ = QRegion();
-    for (const QRect& part : parts)
-        underParts_ += part;
+    underParts_ = UnionOf(parts);
     std::size_t pixels = 0;
     for (const QRect& part : underParts_)
         pixels += static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height());
     under_.resize(pixels);
     QRgb* to = under_.data();
-    for (const QRect& part : underParts_) {
-        const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::memcpy(to, frameBitmap_.constScanLine(y) + static_cast<std::size_t>(part.left()) * sizeof(QRgb), bytes);
-            to += part.width();
-        }
-    }
+    const ImageRows rows(frameBitmap_);
+    for (const QRect& part : underParts_)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            to = std::copy_n(rows.Row(y) + part.left(), part.width(), to);
     {
         QPainter canvas(&frameBitmap_);
         PrepareCanvas(canvas);
