@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -40,63 +42,19 @@ struct Colours {
 
 // The columns of row y whose centres lie in the half-open interval (from, to]: Qt's raster
 // takes a pixel whose centre lies on the far boundary, not one on the near.
+int FirstColumn(qreal from)
+{
+    return static_cast<int>(std::floor(from - 0.5)) + 1;
+}
+
 void Span(const ImageRows& rows, int y, qreal from, qreal to, QRgb color)
 {
-    rows.Fill(y, static_cast<int>(std::floor(from - 0.5)) + 1, static_cast<int>(std::floor(to - 0.5)) + 1, color);
+    rows.Fill(y, FirstColumn(from), FirstColumn(to), color);
 }
 
 bool Slanted(const Point& a, const Point& b)
 {
     return a.X != b.X && a.Y != b.Y;
-}
-
-bool Covered(qreal centre, qreal middle, qreal half)
-{
-    return centre > middle - half && centre <= middle + half;
-}
-
-// The columns of row y the pen covers along the edge a-b: for an edge along an axis the band
-// of the pen's width, for a slanted one the centres within half a pen of its line.
-void StrokeRow(const ImageRows& rows, int y, const Point& a, const Point& b, qreal half, QRgb outline)
-{
-    const qreal centre = y + 0.5;
-    const qreal left = std::min(a.X, b.X);
-    const qreal right = std::max(a.X, b.X);
-    const qreal top = std::min(a.Y, b.Y);
-    const qreal bottom = std::max(a.Y, b.Y);
-    if (a.Y == b.Y) {
-        if (Covered(centre, a.Y, half))
-            Span(rows, y, left - half, right + half, outline);
-        return;
-    }
-    if (!Covered(centre, (top + bottom) / 2, (bottom - top) / 2 + half))
-        return;
-    if (a.X == b.X) {
-        Span(rows, y, a.X - half, a.X + half, outline);
-        return;
-    }
-    const qreal slope = (b.X - a.X) / (b.Y - a.Y);
-    const qreal along = a.X + slope * (centre - a.Y);
-    const qreal reach = half * std::sqrt(1 + slope * slope);
-    Span(rows, y, std::max(along - reach, left - half), std::min(along + reach, right + half), outline);
-}
-
-// The fill's span on one row: between the lowest and the highest crossing of its centre line
-// with the edges.
-bool FillRow(const std::array<Point, 4>& corners, qreal centre, qreal& from, qreal& to)
-{
-    from = 1e300;
-    to = -1e300;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const Point& a = corners.at(i);
-        const Point& b = corners.at((i + 1) % corners.size());
-        if (a.Y == b.Y || centre < std::min(a.Y, b.Y) || centre > std::max(a.Y, b.Y))
-            continue;
-        const qreal x = a.X + (b.X - a.X) * (centre - a.Y) / (b.Y - a.Y);
-        from = std::min(from, x);
-        to = std::max(to, x);
-    }
-    return from <= to;
 }
 
 // Where rule 5 holds for the piece.
@@ -114,51 +72,197 @@ bool Fits(const std::array<Point, 4>& corners, qreal ratio)
     return true;
 }
 
-// A piece's corners on the screen, checked to fit the filler.
+// An edge the fill's centre lines cross: its crossing with a row's centre line, computed as
+// a.X + (b.X - a.X) * (centre - a.Y) / (b.Y - a.Y) on every row, so every row gets the same
+// column whichever way the pieces are shared out.
+struct FillEdge {
+    qreal X = 0;
+    qreal Y = 0;
+    qreal Dx = 0;
+    qreal Dy = 0;
+    qreal Top = 0;
+    qreal Bottom = 0;
+};
+
+// The pen along one edge: on the rows whose centre lies in (Low, High], the columns of the
+// band of the pen's width for an edge along an axis, Columns, fixed; for a slanted one those
+// whose centres lie within Reach of its line, at most half a pen beyond its ends.
+struct StrokeEdge {
+    qreal Low = 0;
+    qreal High = 0;
+    bool Straight = false;
+    std::array<int, 2> Columns{};
+    qreal X = 0;
+    qreal Y = 0;
+    qreal Slope = 0;
+    qreal Reach = 0;
+    qreal Left = 0;  // its left end less half a pen
+    qreal Right = 0; // its right end and half a pen
+};
+
+// A piece's corners on the screen, checked to fit the filler, with what its rows need.
 struct PreparedPiece {
-    std::array<Point, 4> Corners;
-    std::array<Point, 4> Filled; // at ratio 1 Qt fills the polygon at its coordinates, unshifted
-    qreal Half = 0;
+    std::array<FillEdge, 4> Fill;
+    int FillEdges = 0;
+    std::array<StrokeEdge, 4> Stroke;
     int First = 0; // the rows the piece may touch
     int Last = -1;
 };
 
+// The edge a-b of the corners the pen runs on; half is half the pen's width.
+StrokeEdge PrepareStroke(const Point& a, const Point& b, qreal half)
+{
+    StrokeEdge edge;
+    const qreal left = std::min(a.X, b.X);
+    const qreal right = std::max(a.X, b.X);
+    const qreal top = std::min(a.Y, b.Y);
+    const qreal bottom = std::max(a.Y, b.Y);
+    edge.Left = left - half;
+    edge.Right = right + half;
+    if (a.Y == b.Y) {
+        edge.Low = a.Y - half;
+        edge.High = a.Y + half;
+        edge.Straight = true;
+        edge.Columns = {FirstColumn(edge.Left), FirstColumn(edge.Right)};
+        return edge;
+    }
+    const qreal middle = (top + bottom) / 2;
+    const qreal reach = (bottom - top) / 2 + half;
+    edge.Low = middle - reach;
+    edge.High = middle + reach;
+    if (a.X == b.X) {
+        edge.Straight = true;
+        edge.Columns = {FirstColumn(a.X - half), FirstColumn(a.X + half)};
+        return edge;
+    }
+    edge.X = a.X;
+    edge.Y = a.Y;
+    edge.Slope = (b.X - a.X) / (b.Y - a.Y);
+    edge.Reach = half * std::sqrt(1 + edge.Slope * edge.Slope);
+    return edge;
+}
+
 std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
 {
-    PreparedPiece prepared;
+    std::array<Point, 4> corners;
+    std::array<Point, 4> filled; // at ratio 1 Qt fills the polygon at its coordinates, unshifted
     const qreal shift = ratio == 1.0 ? -0.5 : 0.0;
     for (std::size_t i = 0; i < piece.size(); ++i) {
-        prepared.Corners.at(i) = OnScreen(piece.at(i), ratio);
-        prepared.Filled.at(i) = {prepared.Corners.at(i).X + shift, prepared.Corners.at(i).Y + shift};
+        corners.at(i) = OnScreen(piece.at(i), ratio);
+        filled.at(i) = {corners.at(i).X + shift, corners.at(i).Y + shift};
     }
-    if (!Fits(prepared.Corners, ratio))
+    if (!Fits(corners, ratio))
         return std::nullopt;
-    prepared.Half = ratio / 2;
-    qreal top = prepared.Corners[0].Y;
+    PreparedPiece prepared;
+    const qreal half = ratio / 2;
+    qreal top = corners[0].Y;
     qreal bottom = top;
-    for (const Point& corner : prepared.Corners) {
-        top = std::min(top, corner.Y);
-        bottom = std::max(bottom, corner.Y);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const std::size_t next = (i + 1) % corners.size();
+        prepared.Stroke.at(i) = PrepareStroke(corners.at(i), corners.at(next), half);
+        top = std::min(top, corners.at(i).Y);
+        bottom = std::max(bottom, corners.at(i).Y);
+        const Point& a = filled.at(i);
+        const Point& b = filled.at(next);
+        if (a.Y != b.Y)
+            prepared.Fill.at(static_cast<std::size_t>(prepared.FillEdges++))
+                = {a.X, a.Y, b.X - a.X, b.Y - a.Y, std::min(a.Y, b.Y), std::max(a.Y, b.Y)};
     }
-    prepared.First = static_cast<int>(std::floor(top - prepared.Half));
-    prepared.Last = static_cast<int>(std::ceil(bottom + prepared.Half));
+    prepared.First = static_cast<int>(std::floor(top - half));
+    prepared.Last = static_cast<int>(std::ceil(bottom + half));
     return prepared;
 }
 
-// The piece's fill and outline on the rows first to last, no others.
-void FillRows(const ImageRows& rows, const PreparedPiece& piece, const Colours& colours, int first, int last)
+// The piece on row y: the brush between the lowest and the highest crossing of the row's
+// centre line with the edges, then the pen along each edge.
+void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Colours& colours, int y)
 {
-    const int from = std::max(first, piece.First);
-    const int to = std::min(last, piece.Last);
-    for (int y = std::max(0, from); y <= to; ++y) {
-        qreal left = 0;
-        qreal right = 0;
-        if (FillRow(piece.Filled, y + 0.5, left, right))
-            Span(rows, y, left, right, colours.Inside);
-        for (std::size_t i = 0; i < piece.Corners.size(); ++i)
-            StrokeRow(rows, y, piece.Corners.at(i), piece.Corners.at((i + 1) % piece.Corners.size()), piece.Half,
-                      colours.Outline);
+    const qreal centre = y + 0.5;
+    qreal from = 1e300;
+    qreal to = -1e300;
+    for (int i = 0; i < piece.FillEdges; ++i) {
+        const FillEdge& edge = piece.Fill[static_cast<std::size_t>(i)];
+        if (centre < edge.Top || centre > edge.Bottom)
+            continue;
+        const qreal x = edge.X + edge.Dx * (centre - edge.Y) / edge.Dy;
+        from = std::min(from, x);
+        to = std::max(to, x);
     }
+    if (from <= to)
+        Span(rows, y, from, to, colours.Inside);
+    for (const StrokeEdge& edge : piece.Stroke) {
+        if (!(centre > edge.Low && centre <= edge.High))
+            continue;
+        if (edge.Straight) {
+            rows.Fill(y, edge.Columns[0], edge.Columns[1], colours.Outline);
+            continue;
+        }
+        const qreal along = edge.X + edge.Slope * (centre - edge.Y);
+        Span(rows, y, std::max(along - edge.Reach, edge.Left), std::min(along + edge.Reach, edge.Right),
+             colours.Outline);
+    }
+}
+
+// The pieces on rows first to last, every row whole before the next, so that a row is written
+// while it is in the cache: cleared first where asked, then each piece that reaches it in
+// their order, so each pixel ends as it would one piece after the other.
+void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, const std::vector<int>& byFirstRow,
+              const Colours& colours, int first, int last, std::optional<QRgb> clear)
+{
+    std::vector<int> active; // indices into pieces, ascending
+    auto next = byFirstRow.begin();
+    for (int y = first; y <= last; ++y) {
+        for (; next != byFirstRow.end() && pieces[static_cast<std::size_t>(*next)].First <= y; ++next)
+            if (pieces[static_cast<std::size_t>(*next)].Last >= y)
+                active.insert(std::upper_bound(active.begin(), active.end(), *next), *next);
+        if (clear)
+            rows.Fill(y, 0, rows.Width(), *clear);
+        bool ended = false;
+        for (const int index : active) {
+            const PreparedPiece& piece = pieces[static_cast<std::size_t>(index)];
+            FillRow(rows, piece, colours, y);
+            ended = ended || piece.Last <= y;
+        }
+        if (ended)
+            std::erase_if(active, [&](int index) { return pieces[static_cast<std::size_t>(index)].Last <= y; });
+    }
+}
+
+// Where each of at most bands bands of rows starts, and the end: about the same work in each,
+// a row costing its pixels and a piece's share for every piece that reaches it, since the
+// rows across the walls' near and far edges meet many more pieces than those between.
+std::vector<int> BandStarts(const std::vector<PreparedPiece>& run, const ImageRows& rows, int bands)
+{
+    constexpr int64_t PieceRow = 64; // pixels a piece costs on a row besides its own
+    const int height = rows.Height();
+    bands = std::clamp(bands, 1, std::max(1, height));
+    std::vector<int> starts{0};
+    if (bands > 1) {
+        std::vector<int64_t> reaching(static_cast<std::size_t>(height) + 1);
+        for (const PreparedPiece& piece : run) {
+            const int first = std::max(0, piece.First);
+            const int last = std::min(height - 1, piece.Last);
+            if (first <= last) {
+                ++reaching[static_cast<std::size_t>(first)];
+                --reaching[static_cast<std::size_t>(last) + 1];
+            }
+        }
+        std::vector<int64_t> work(static_cast<std::size_t>(height) + 1);
+        int64_t pieces = 0;
+        for (int y = 0; y < height; ++y) {
+            pieces += reaching[static_cast<std::size_t>(y)];
+            work[static_cast<std::size_t>(y) + 1] = work[static_cast<std::size_t>(y)] + rows.Width() + PieceRow * pieces;
+        }
+        for (int band = 1; band < bands; ++band) {
+            const int64_t share = work.back() * band / bands;
+            const auto at = std::lower_bound(work.begin(), work.end(), share);
+            const int start = static_cast<int>(at - work.begin());
+            if (start > starts.back() && start < height)
+                starts.push_back(start);
+        }
+    }
+    starts.push_back(height);
+    return starts;
 }
 
 } // namespace
@@ -191,7 +295,10 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
     const std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
     if (!prepared)
         return false;
-    FillRows(ImageRows(bitmap), *prepared, Colours(inside), 0, bitmap.height() - 1);
+    const ImageRows rows(bitmap);
+    const Colours colours(inside);
+    for (int y = std::max(0, prepared->First); y <= std::min(rows.Height() - 1, prepared->Last); ++y)
+        FillRow(rows, *prepared, colours, y);
     return true;
 }
 
@@ -200,34 +307,31 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
 {
     const ImageRows rows(bitmap);
     const Colours colours(canvas.brush().color().rgb());
-    const int height = rows.Height();
-    const int bands = std::clamp(threads, 1, std::max(1, height));
     std::vector<PreparedPiece> run;
-    // Each band of rows sees every piece of the run in the same order, so each pixel ends as
-    // it would one piece after the other; no two threads write the same row.
-    const auto fillBand = [&](int band, int count) {
-        const int first = height * band / count;
-        const int last = height * (band + 1) / count - 1;
-        if (clear)
-            for (int y = first; y <= last; ++y)
-                rows.Fill(y, 0, rows.Width(), *clear);
-        for (const PreparedPiece& piece : run)
-            FillRows(rows, piece, colours, first, last);
-    };
+    std::vector<int> byFirstRow;
     const auto fillRun = [&] {
-        // A short run between two of Qt's pieces costs more in threads than it saves.
-        const int count = run.size() < 64 && !clear ? 1 : bands;
+        byFirstRow.resize(run.size());
+        std::iota(byFirstRow.begin(), byFirstRow.end(), 0);
+        std::stable_sort(byFirstRow.begin(), byFirstRow.end(), [&](int a, int b) {
+            return run[static_cast<std::size_t>(a)].First < run[static_cast<std::size_t>(b)].First;
+        });
+        const std::vector<int> starts = BandStarts(run, rows, run.size() < 64 && !clear ? 1 : threads);
+        // No two threads write the same row.
+        const auto fillBand = [&](std::size_t band) {
+            FillBand(rows, run, byFirstRow, colours, starts[band], starts[band + 1] - 1, clear);
+        };
         std::vector<std::thread> helpers;
-        helpers.reserve(static_cast<std::size_t>(count - 1));
+        helpers.reserve(starts.size() - 2);
+        std::size_t band = 1;
         try {
-            for (int band = 1; band < count; ++band)
-                helpers.emplace_back(fillBand, band, count);
+            for (; band + 1 < starts.size(); ++band)
+                helpers.emplace_back(fillBand, band);
         } catch (const std::system_error&) {
             // No thread to be had: this one fills what is left.
-            for (int band = static_cast<int>(helpers.size()) + 1; band < count; ++band)
-                fillBand(band, count);
+            for (; band + 1 < starts.size(); ++band)
+                fillBand(band);
         }
-        fillBand(0, count);
+        fillBand(0);
         for (std::thread& helper : helpers)
             helper.join();
         run.clear();
