@@ -42,9 +42,32 @@ struct Colours {
 
 // The columns of row y whose centres lie in the half-open interval (from, to]: Qt's raster
 // takes a pixel whose centre lies on the far boundary, not one on the near.
+// std::floor for a screen coordinate, which lies well within int: without SSE4.1 the
+// compiler's floor costs more than the rest of a row's arithmetic.
+int Floor(qreal v)
+{
+    const int truncated = static_cast<int>(v);
+    return v < truncated ? truncated - 1 : truncated;
+}
+
 int FirstColumn(qreal from)
 {
-    return static_cast<int>(std::floor(from - 0.5)) + 1;
+    return Floor(from - 0.5) + 1;
+}
+
+// The rows whose centres c satisfy after(c) and before(c), which hold from some row on and up
+// to some row: found from an estimate near bound and then by the tests themselves, so that a
+// row belongs exactly where the test on its centre says.
+template <typename After, typename Before>
+std::array<int, 2> RowsWhere(qreal low, qreal high, After after, Before before)
+{
+    int first = Floor(low - 0.5) - 1;
+    while (!after(first + 0.5))
+        ++first;
+    int last = Floor(high - 0.5) + 1;
+    while (!before(last + 0.5))
+        --last;
+    return {first, last};
 }
 
 void Span(const ImageRows& rows, int y, qreal from, qreal to, QRgb color)
@@ -76,6 +99,7 @@ bool Fits(const std::array<Point, 4>& corners, qreal ratio)
 // a.X + (b.X - a.X) * (centre - a.Y) / (b.Y - a.Y) on every row, so every row gets the same
 // column whichever way the pieces are shared out.
 struct FillEdge {
+    std::array<int, 2> Rows{}; // whose centre lines cross it, ends included
     qreal X = 0;
     qreal Y = 0;
     qreal Dx = 0;
@@ -88,6 +112,7 @@ struct FillEdge {
 // band of the pen's width for an edge along an axis, Columns, fixed; for a slanted one those
 // whose centres lie within Reach of its line, at most half a pen beyond its ends.
 struct StrokeEdge {
+    std::array<int, 2> Rows{}; // whose centres lie in (Low, High]
     qreal Low = 0;
     qreal High = 0;
     bool Straight = false;
@@ -109,6 +134,13 @@ struct PreparedPiece {
     int Last = -1;
 };
 
+std::array<int, 2> StrokeRows(const StrokeEdge& edge)
+{
+    return RowsWhere(
+        edge.Low, edge.High, [&](qreal centre) { return centre > edge.Low; },
+        [&](qreal centre) { return centre <= edge.High; });
+}
+
 // The edge a-b of the corners the pen runs on; half is half the pen's width.
 StrokeEdge PrepareStroke(const Point& a, const Point& b, qreal half)
 {
@@ -122,6 +154,7 @@ StrokeEdge PrepareStroke(const Point& a, const Point& b, qreal half)
     if (a.Y == b.Y) {
         edge.Low = a.Y - half;
         edge.High = a.Y + half;
+        edge.Rows = StrokeRows(edge);
         edge.Straight = true;
         edge.Columns = {FirstColumn(edge.Left), FirstColumn(edge.Right)};
         return edge;
@@ -130,6 +163,7 @@ StrokeEdge PrepareStroke(const Point& a, const Point& b, qreal half)
     const qreal reach = (bottom - top) / 2 + half;
     edge.Low = middle - reach;
     edge.High = middle + reach;
+    edge.Rows = StrokeRows(edge);
     if (a.X == b.X) {
         edge.Straight = true;
         edge.Columns = {FirstColumn(a.X - half), FirstColumn(a.X + half)};
@@ -164,9 +198,13 @@ std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
         bottom = std::max(bottom, corners.at(i).Y);
         const Point& a = filled.at(i);
         const Point& b = filled.at(next);
-        if (a.Y != b.Y)
-            prepared.Fill.at(static_cast<std::size_t>(prepared.FillEdges++))
-                = {a.X, a.Y, b.X - a.X, b.Y - a.Y, std::min(a.Y, b.Y), std::max(a.Y, b.Y)};
+        if (a.Y != b.Y) {
+            FillEdge& edge = prepared.Fill.at(static_cast<std::size_t>(prepared.FillEdges++));
+            edge = {{}, a.X, a.Y, b.X - a.X, b.Y - a.Y, std::min(a.Y, b.Y), std::max(a.Y, b.Y)};
+            edge.Rows = RowsWhere(
+                edge.Top, edge.Bottom, [&](qreal centre) { return !(centre < edge.Top); },
+                [&](qreal centre) { return !(centre > edge.Bottom); });
+        }
     }
     prepared.First = static_cast<int>(std::floor(top - half));
     prepared.Last = static_cast<int>(std::ceil(bottom + half));
@@ -182,16 +220,17 @@ void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Colours& c
     qreal to = -1e300;
     for (int i = 0; i < piece.FillEdges; ++i) {
         const FillEdge& edge = piece.Fill[static_cast<std::size_t>(i)];
-        if (centre < edge.Top || centre > edge.Bottom)
+        if (y < edge.Rows[0] || y > edge.Rows[1])
             continue;
-        const qreal x = edge.X + edge.Dx * (centre - edge.Y) / edge.Dy;
+        // Along an axis the quotient is a zero, which leaves the column as it is.
+        const qreal x = edge.Dx == 0 ? edge.X : edge.X + edge.Dx * (centre - edge.Y) / edge.Dy;
         from = std::min(from, x);
         to = std::max(to, x);
     }
     if (from <= to)
         Span(rows, y, from, to, colours.Inside);
     for (const StrokeEdge& edge : piece.Stroke) {
-        if (!(centre > edge.Low && centre <= edge.High))
+        if (y < edge.Rows[0] || y > edge.Rows[1])
             continue;
         if (edge.Straight) {
             rows.Fill(y, edge.Columns[0], edge.Columns[1], colours.Outline);
@@ -233,7 +272,7 @@ void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, c
 // rows across the walls' near and far edges meet many more pieces than those between.
 std::vector<int> BandStarts(const std::vector<PreparedPiece>& run, const ImageRows& rows, int bands)
 {
-    constexpr int64_t PieceRow = 64; // pixels a piece costs on a row besides its own
+    constexpr int64_t PieceRow = 256; // pixels a piece costs on a row besides its own
     const int height = rows.Height();
     bands = std::clamp(bands, 1, std::max(1, height));
     std::vector<int> starts{0};
