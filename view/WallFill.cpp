@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -40,8 +41,6 @@ struct Colours {
     }
 };
 
-// The columns of row y whose centres lie in the half-open interval (from, to]: Qt's raster
-// takes a pixel whose centre lies on the far boundary, not one on the near.
 // std::floor for a screen coordinate, which lies well within int: without SSE4.1 the
 // compiler's floor costs more than the rest of a row's arithmetic.
 int Floor(qreal v)
@@ -50,13 +49,16 @@ int Floor(qreal v)
     return v < truncated ? truncated - 1 : truncated;
 }
 
+// The first column whose centre lies beyond from: a span takes the columns whose centres lie
+// in the half-open interval (from, to], as Qt's raster takes a pixel whose centre lies on the
+// far boundary, not one on the near.
 int FirstColumn(qreal from)
 {
     return Floor(from - 0.5) + 1;
 }
 
 // The rows whose centres c satisfy after(c) and before(c), which hold from some row on and up
-// to some row: found from an estimate near bound and then by the tests themselves, so that a
+// to some row: found from estimates near the bounds and then by the tests themselves, so that a
 // row belongs exactly where the test on its centre says.
 template <typename After, typename Before>
 std::array<int, 2> RowsWhere(qreal low, qreal high, After after, Before before)
@@ -70,9 +72,22 @@ std::array<int, 2> RowsWhere(qreal low, qreal high, After after, Before before)
     return {first, last};
 }
 
-void Span(const ImageRows& rows, int y, qreal from, qreal to, QRgb color)
+// Columns first .. last - 1 of row y, cut at the row's ends. The C library's 32-bit wmemset
+// picks the widest stores the processor has, where the compiler's own loop takes 16 bytes at a
+// time; a pen's few pixels are cheaper set one by one than by a call.
+void Fill(const ImageRows& rows, int y, int first, int last, QRgb color)
 {
-    rows.Fill(y, FirstColumn(from), FirstColumn(to), color);
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    first = std::max(first, 0);
+    last = std::min(last, rows.Width());
+    if (last - first <= 4) {
+        QRgb* row = rows.Row(y);
+        for (int x = first; x < last; ++x)
+            row[x] = color;
+    } else {
+        std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + first), static_cast<wchar_t>(color),
+                     static_cast<std::size_t>(last - first));
+    }
 }
 
 bool Slanted(const Point& a, const Point& b)
@@ -125,6 +140,24 @@ struct StrokeEdge {
     qreal Right = 0; // its right end and half a pen
 };
 
+// A span fixed for every row of a stretch.
+struct FixedSpan {
+    int First = 0;
+    int Last = 0; // excluded
+    bool Outline = false;
+};
+
+// Rows of a piece that the same edges take part in, the rows after the stretch before up to
+// Last. Where all of them lie along the axes, every row gets the same spans, worked out once.
+struct Stretch {
+    int Last = 0;
+    unsigned FillEdges = 0;   // bit i: the fill's edge i is crossed
+    unsigned StrokeEdges = 0; // bit i: the pen along edge i covers the row
+    bool Steady = false;
+    std::array<FixedSpan, 5> Spans{};
+    int SpanCount = 0;
+};
+
 // A piece's corners on the screen, checked to fit the filler, with what its rows need.
 struct PreparedPiece {
     std::array<FillEdge, 4> Fill;
@@ -132,7 +165,83 @@ struct PreparedPiece {
     std::array<StrokeEdge, 4> Stroke;
     int First = 0; // the rows the piece may touch
     int Last = -1;
+    std::vector<Stretch> Stretches; // from First to Last
 };
+
+// The spans of the piece on row y of the stretch, in the order they are painted: the brush
+// between the lowest and the highest crossing of the row's centre line with the edges, then
+// the pen along each edge. Gives each to span(first, last, outline), its columns first ..
+// last - 1.
+template <typename Take>
+void Spans(const PreparedPiece& piece, const Stretch& stretch, int y, Take&& span)
+{
+    const qreal centre = y + 0.5;
+    qreal from = 1e300;
+    qreal to = -1e300;
+    for (int i = 0; i < piece.FillEdges; ++i) {
+        if ((stretch.FillEdges & (1U << i)) == 0)
+            continue;
+        const FillEdge& edge = piece.Fill[static_cast<std::size_t>(i)];
+        // Along an axis the quotient is a zero, which leaves the column as it is.
+        const qreal x = edge.Dx == 0 ? edge.X : edge.X + edge.Dx * (centre - edge.Y) / edge.Dy;
+        from = std::min(from, x);
+        to = std::max(to, x);
+    }
+    if (from <= to)
+        span(FirstColumn(from), FirstColumn(to), false);
+    for (std::size_t i = 0; i < piece.Stroke.size(); ++i) {
+        if ((stretch.StrokeEdges & (1U << i)) == 0)
+            continue;
+        const StrokeEdge& edge = piece.Stroke[i];
+        if (edge.Straight) {
+            span(edge.Columns[0], edge.Columns[1], true);
+            continue;
+        }
+        const qreal along = edge.X + edge.Slope * (centre - edge.Y);
+        span(FirstColumn(std::max(along - edge.Reach, edge.Left)),
+             FirstColumn(std::min(along + edge.Reach, edge.Right)), true);
+    }
+}
+
+// Cuts the piece's rows where an edge starts or stops taking part.
+void FindStretches(PreparedPiece& piece)
+{
+    std::vector<int> starts{piece.First, piece.Last + 1};
+    const auto cut = [&](const std::array<int, 2>& rows) {
+        for (const int start : {rows[0], rows[1] + 1})
+            starts.push_back(std::clamp(start, piece.First, piece.Last + 1));
+    };
+    for (int i = 0; i < piece.FillEdges; ++i)
+        cut(piece.Fill[static_cast<std::size_t>(i)].Rows);
+    for (const StrokeEdge& edge : piece.Stroke)
+        cut(edge.Rows);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const auto within = [](const std::array<int, 2>& rows, int y) { return rows[0] <= y && y <= rows[1]; };
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        const int y = starts[k];
+        Stretch stretch;
+        stretch.Last = starts[k + 1] - 1;
+        stretch.Steady = true;
+        for (int i = 0; i < piece.FillEdges; ++i) {
+            const FillEdge& edge = piece.Fill[static_cast<std::size_t>(i)];
+            if (within(edge.Rows, y)) {
+                stretch.FillEdges |= 1U << i;
+                stretch.Steady = stretch.Steady && edge.Dx == 0;
+            }
+        }
+        for (std::size_t i = 0; i < piece.Stroke.size(); ++i)
+            if (within(piece.Stroke[i].Rows, y)) {
+                stretch.StrokeEdges |= 1U << i;
+                stretch.Steady = stretch.Steady && piece.Stroke[i].Straight;
+            }
+        if (stretch.Steady)
+            Spans(piece, stretch, y, [&](int first, int last, bool outline) {
+                stretch.Spans.at(static_cast<std::size_t>(stretch.SpanCount++)) = {first, last, outline};
+            });
+        piece.Stretches.push_back(stretch);
+    }
+}
 
 std::array<int, 2> StrokeRows(const StrokeEdge& edge)
 {
@@ -208,38 +317,23 @@ std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
     }
     prepared.First = static_cast<int>(std::floor(top - half));
     prepared.Last = static_cast<int>(std::ceil(bottom + half));
+    FindStretches(prepared);
     return prepared;
 }
 
-// The piece on row y: the brush between the lowest and the highest crossing of the row's
-// centre line with the edges, then the pen along each edge.
-void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Colours& colours, int y)
+// The piece on row y, which lies in the stretch.
+void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Stretch& stretch, const Colours& colours, int y)
 {
-    const qreal centre = y + 0.5;
-    qreal from = 1e300;
-    qreal to = -1e300;
-    for (int i = 0; i < piece.FillEdges; ++i) {
-        const FillEdge& edge = piece.Fill[static_cast<std::size_t>(i)];
-        if (y < edge.Rows[0] || y > edge.Rows[1])
-            continue;
-        // Along an axis the quotient is a zero, which leaves the column as it is.
-        const qreal x = edge.Dx == 0 ? edge.X : edge.X + edge.Dx * (centre - edge.Y) / edge.Dy;
-        from = std::min(from, x);
-        to = std::max(to, x);
-    }
-    if (from <= to)
-        Span(rows, y, from, to, colours.Inside);
-    for (const StrokeEdge& edge : piece.Stroke) {
-        if (y < edge.Rows[0] || y > edge.Rows[1])
-            continue;
-        if (edge.Straight) {
-            rows.Fill(y, edge.Columns[0], edge.Columns[1], colours.Outline);
-            continue;
+    if (stretch.Steady) {
+        for (int i = 0; i < stretch.SpanCount; ++i) {
+            const FixedSpan& span = stretch.Spans[static_cast<std::size_t>(i)];
+            Fill(rows, y, span.First, span.Last, span.Outline ? colours.Outline : colours.Inside);
         }
-        const qreal along = edge.X + edge.Slope * (centre - edge.Y);
-        Span(rows, y, std::max(along - edge.Reach, edge.Left), std::min(along + edge.Reach, edge.Right),
-             colours.Outline);
+        return;
     }
+    Spans(piece, stretch, y, [&](int first, int last, bool outline) {
+        Fill(rows, y, first, last, outline ? colours.Outline : colours.Inside);
+    });
 }
 
 // The pieces on rows first to last, every row whole before the next, so that a row is written
@@ -248,22 +342,32 @@ void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Colours& c
 void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, const std::vector<int>& byFirstRow,
               const Colours& colours, int first, int last, std::optional<QRgb> clear)
 {
-    std::vector<int> active; // indices into pieces, ascending
+    struct Reaching {
+        int Piece = 0;
+        std::size_t Stretch = 0;
+    };
+    std::vector<Reaching> active; // by piece, ascending
     auto next = byFirstRow.begin();
     for (int y = first; y <= last; ++y) {
         for (; next != byFirstRow.end() && pieces[static_cast<std::size_t>(*next)].First <= y; ++next)
             if (pieces[static_cast<std::size_t>(*next)].Last >= y)
-                active.insert(std::upper_bound(active.begin(), active.end(), *next), *next);
+                active.insert(std::upper_bound(active.begin(), active.end(), *next,
+                                               [](int index, const Reaching& piece) { return index < piece.Piece; }),
+                              {*next, 0});
         if (clear)
-            rows.Fill(y, 0, rows.Width(), *clear);
+            Fill(rows, y, 0, rows.Width(), *clear);
         bool ended = false;
-        for (const int index : active) {
-            const PreparedPiece& piece = pieces[static_cast<std::size_t>(index)];
-            FillRow(rows, piece, colours, y);
+        for (Reaching& reaching : active) {
+            const PreparedPiece& piece = pieces[static_cast<std::size_t>(reaching.Piece)];
+            while (piece.Stretches[reaching.Stretch].Last < y)
+                ++reaching.Stretch;
+            FillRow(rows, piece, piece.Stretches[reaching.Stretch], colours, y);
             ended = ended || piece.Last <= y;
         }
         if (ended)
-            std::erase_if(active, [&](int index) { return pieces[static_cast<std::size_t>(index)].Last <= y; });
+            std::erase_if(active, [&](const Reaching& reaching) {
+                return pieces[static_cast<std::size_t>(reaching.Piece)].Last <= y;
+            });
     }
 }
 
@@ -336,8 +440,12 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
         return false;
     const ImageRows rows(bitmap);
     const Colours colours(inside);
-    for (int y = std::max(0, prepared->First); y <= std::min(rows.Height() - 1, prepared->Last); ++y)
-        FillRow(rows, *prepared, colours, y);
+    std::size_t stretch = 0;
+    for (int y = std::max(0, prepared->First); y <= std::min(rows.Height() - 1, prepared->Last); ++y) {
+        while (prepared->Stretches[stretch].Last < y)
+            ++stretch;
+        FillRow(rows, *prepared, prepared->Stretches[stretch], colours, y);
+    }
     return true;
 }
 
