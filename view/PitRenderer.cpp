@@ -15,12 +15,13 @@ namespace zanto {
 
 namespace {
 
-// Threads for the walls of a resize: one per 512 rows of the picture, up to four, as far as
-// the machine has cores; below that a thread costs more than it saves.
+// Threads for the walls of a resize: two from 1024 rows of the picture on, where the machine
+// has the cores. The second halves the time for about the same CPU; more save little more
+// time and cost CPU of their own, and below that size a thread costs more than it saves.
 int WallThreads(int rows)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(rows / 512, std::min(cores, 4)), 1, 4);
+    const auto cores = std::thread::hardware_concurrency();
+    return rows >= 1024 && cores >= 2 ? 2 : 1;
 }
 
 bool SameShape(const QImage& a, const QImage& b)

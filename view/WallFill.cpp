@@ -165,7 +165,7 @@ struct PreparedPiece {
     std::array<StrokeEdge, 4> Stroke;
     int First = 0; // the rows the piece may touch
     int Last = -1;
-    std::vector<Stretch> Stretches; // from First to Last
+    std::size_t Stretches = 0; // the first of its stretches, from First to Last, the others after it
 };
 
 // The spans of the piece on row y of the stretch, in the order they are painted: the brush
@@ -204,21 +204,24 @@ void Spans(const PreparedPiece& piece, const Stretch& stretch, int y, Take&& spa
 }
 
 // Cuts the piece's rows where an edge starts or stops taking part.
-void FindStretches(PreparedPiece& piece)
+void FindStretches(PreparedPiece& piece, std::vector<Stretch>& stretches)
 {
-    std::vector<int> starts{piece.First, piece.Last + 1};
+    std::array<int, 18> starts{piece.First, piece.Last + 1};
+    std::size_t cuts = 2;
     const auto cut = [&](const std::array<int, 2>& rows) {
         for (const int start : {rows[0], rows[1] + 1})
-            starts.push_back(std::clamp(start, piece.First, piece.Last + 1));
+            starts.at(cuts++) = std::clamp(start, piece.First, piece.Last + 1);
     };
     for (int i = 0; i < piece.FillEdges; ++i)
         cut(piece.Fill[static_cast<std::size_t>(i)].Rows);
     for (const StrokeEdge& edge : piece.Stroke)
         cut(edge.Rows);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const auto end = starts.begin() + static_cast<std::ptrdiff_t>(cuts);
+    std::sort(starts.begin(), end);
+    cuts = static_cast<std::size_t>(std::unique(starts.begin(), end) - starts.begin());
+    piece.Stretches = stretches.size();
     const auto within = [](const std::array<int, 2>& rows, int y) { return rows[0] <= y && y <= rows[1]; };
-    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    for (std::size_t k = 0; k + 1 < cuts; ++k) {
         const int y = starts[k];
         Stretch stretch;
         stretch.Last = starts[k + 1] - 1;
@@ -239,7 +242,7 @@ void FindStretches(PreparedPiece& piece)
             Spans(piece, stretch, y, [&](int first, int last, bool outline) {
                 stretch.Spans.at(static_cast<std::size_t>(stretch.SpanCount++)) = {first, last, outline};
             });
-        piece.Stretches.push_back(stretch);
+        stretches.push_back(stretch);
     }
 }
 
@@ -285,7 +288,8 @@ StrokeEdge PrepareStroke(const Point& a, const Point& b, qreal half)
     return edge;
 }
 
-std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
+// The piece, its stretches added to the others.
+std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio, std::vector<Stretch>& stretches)
 {
     std::array<Point, 4> corners;
     std::array<Point, 4> filled; // at ratio 1 Qt fills the polygon at its coordinates, unshifted
@@ -317,7 +321,7 @@ std::optional<PreparedPiece> Prepare(const WallPiece& piece, qreal ratio)
     }
     prepared.First = static_cast<int>(std::floor(top - half));
     prepared.Last = static_cast<int>(std::ceil(bottom + half));
-    FindStretches(prepared);
+    FindStretches(prepared, stretches);
     return prepared;
 }
 
@@ -339,8 +343,8 @@ void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Stretch& s
 // The pieces on rows first to last, every row whole before the next, so that a row is written
 // while it is in the cache: cleared first where asked, then each piece that reaches it in
 // their order, so each pixel ends as it would one piece after the other.
-void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, const std::vector<int>& byFirstRow,
-              const Colours& colours, int first, int last, std::optional<QRgb> clear)
+void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, const std::vector<Stretch>& stretches,
+              const std::vector<int>& byFirstRow, const Colours& colours, int first, int last, std::optional<QRgb> clear)
 {
     struct Reaching {
         int Piece = 0;
@@ -353,15 +357,15 @@ void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, c
             if (pieces[static_cast<std::size_t>(*next)].Last >= y)
                 active.insert(std::upper_bound(active.begin(), active.end(), *next,
                                                [](int index, const Reaching& piece) { return index < piece.Piece; }),
-                              {*next, 0});
+                              {*next, pieces[static_cast<std::size_t>(*next)].Stretches});
         if (clear)
             Fill(rows, y, 0, rows.Width(), *clear);
         bool ended = false;
         for (Reaching& reaching : active) {
             const PreparedPiece& piece = pieces[static_cast<std::size_t>(reaching.Piece)];
-            while (piece.Stretches[reaching.Stretch].Last < y)
+            while (stretches[reaching.Stretch].Last < y)
                 ++reaching.Stretch;
-            FillRow(rows, piece, piece.Stretches[reaching.Stretch], colours, y);
+            FillRow(rows, piece, stretches[reaching.Stretch], colours, y);
             ended = ended || piece.Last <= y;
         }
         if (ended)
@@ -435,16 +439,17 @@ std::vector<WallPiece> AllWallPieces(const PitShape& shape)
 
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
 {
-    const std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
+    std::vector<Stretch> stretches;
+    const std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio(), stretches);
     if (!prepared)
         return false;
     const ImageRows rows(bitmap);
     const Colours colours(inside);
     std::size_t stretch = 0;
     for (int y = std::max(0, prepared->First); y <= std::min(rows.Height() - 1, prepared->Last); ++y) {
-        while (prepared->Stretches[stretch].Last < y)
+        while (stretches[stretch].Last < y)
             ++stretch;
-        FillRow(rows, *prepared, prepared->Stretches[stretch], colours, y);
+        FillRow(rows, *prepared, stretches[stretch], colours, y);
     }
     return true;
 }
@@ -455,6 +460,7 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
     const ImageRows rows(bitmap);
     const Colours colours(canvas.brush().color().rgb());
     std::vector<PreparedPiece> run;
+    std::vector<Stretch> stretches;
     std::vector<int> byFirstRow;
     const auto fillRun = [&] {
         byFirstRow.resize(run.size());
@@ -465,7 +471,7 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
         const std::vector<int> starts = BandStarts(run, rows, run.size() < 64 && !clear ? 1 : threads);
         // No two threads write the same row.
         const auto fillBand = [&](std::size_t band) {
-            FillBand(rows, run, byFirstRow, colours, starts[band], starts[band + 1] - 1, clear);
+            FillBand(rows, run, stretches, byFirstRow, colours, starts[band], starts[band + 1] - 1, clear);
         };
         std::vector<std::thread> helpers;
         helpers.reserve(starts.size() - 2);
@@ -482,10 +488,11 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
         for (std::thread& helper : helpers)
             helper.join();
         run.clear();
+        stretches.clear();
         clear.reset();
     };
     for (const WallPiece& piece : pieces) {
-        std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio());
+        std::optional<PreparedPiece> prepared = Prepare(piece, bitmap.devicePixelRatio(), stretches);
         if (prepared) {
             run.push_back(*prepared);
             continue;

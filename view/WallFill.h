@@ -26,10 +26,10 @@ std::vector<WallPiece> AllWallPieces(const PitShape& shape);
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
 
 // The pieces in their order, with the canvas's pen and brush, on the bitmap the canvas paints
-// on: each run of them that the filler takes with the bitmap's rows shared out among as many
-// threads, since a resize of a large pit is to show within one frame of a 60 Hz screen and one
-// thread takes a third of that for the walls alone; the pieces it leaves drawn by Qt in
-// between. With a colour to clear with, every row is first filled with it, on the same threads.
+// on: each run of them that the filler takes row by row, the rows shared out among as many
+// threads in bands of about equal work, since a resize of a large pit is to show within one
+// frame of a 60 Hz screen; the pieces it leaves drawn by Qt in between. With a colour to clear
+// with, every row is first filled with it, on the same threads, just before its pieces.
 void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
                     std::optional<QRgb> clear = std::nullopt);
 
