@@ -460,7 +460,9 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
     const ImageRows rows(bitmap);
     const Colours colours(canvas.brush().color().rgb());
     std::vector<PreparedPiece> run;
+    run.reserve(pieces.size());
     std::vector<Stretch> stretches;
+    stretches.reserve(pieces.size() * 8); // a piece has about six
     std::vector<int> byFirstRow;
     const auto fillRun = [&] {
         byFirstRow.resize(run.size());
