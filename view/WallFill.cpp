@@ -449,7 +449,10 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
     for (int y = std::max(0, prepared->First); y <= std::min(rows.Height() - 1, prepared->Last); ++y) {
         while (stretches[stretch].Last < y)
             ++stretch;
-        FillRow(rows, *prepared, stretches[stretch], colours, y);
+        // Every row from the edges, none from a stretch's fixed spans.
+        Spans(*prepared, stretches[stretch], y, [&](int first, int last, bool outline) {
+            Fill(rows, y, first, last, outline ? colours.Outline : colours.Inside);
+        });
     }
     return true;
 }

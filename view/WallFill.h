@@ -22,7 +22,8 @@ std::vector<WallPiece> AllWallPieces(const CornerTable& table);
 std::vector<WallPiece> AllWallPieces(const PitShape& shape);
 
 // One piece filled where rule 5 holds for it; false, with nothing painted, elsewhere. What
-// reaches beyond the bitmap is cut off, as Qt cuts it.
+// reaches beyond the bitmap is cut off, as Qt cuts it. Every row is worked out from the edges,
+// as FillWallPieces does only where a slanted one takes part.
 bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
 
 // The pieces in their order, with the canvas's pen and brush, on the bitmap the canvas paints

@@ -67,8 +67,9 @@ private Q_SLOTS:
     void threadsPaintWhatOneThreadPaints_data() { Sizes(); }
 
     // The walls with the pieces shared out in bands of rows among threads, Qt's pieces in
-    // between, against the pieces painted one after the other on one thread: the same picture
-    // to the pixel, however many bands, also more bands than rows.
+    // between, against the pieces painted one after the other on one thread, every row of each
+    // worked out from its edges: the same picture to the pixel, however many bands, also more
+    // bands than rows, the rows that take fixed spans included.
     void threadsPaintWhatOneThreadPaints()
     {
         const Board board = FetchedBoard();
