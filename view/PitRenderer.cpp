@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zanto {
@@ -203,30 +204,42 @@ QImage PitRenderer::PlainFrame() const
     return PlainFrameOver(FilledWalls(PitShape::Of(state_), devicePixelRatio_), state_);
 }
 
-// The walls filled by the span filler, with the floor cells filled straight into the bitmap.
+// The walls filled by the span filler, with the floor cells filled straight into the bitmap;
+// the same pixels go into the frame as they are painted, since the stack is rebuilt on them
+// next, and a copy of the finished walls would read the whole picture back from memory.
 void PitRenderer::RebuildWalls()
 {
     walls_.Reshape(state_.BoardSize, devicePixelRatio_);
+    frameHoldsWalls_ = nullptr;
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(PitShape::Of(state_));
+        frame_.ReshapeLike(wallsBitmap_);
         QPainter canvas(&wallsBitmap_);
-        PrepareCanvas(canvas);
-        canvas.setPen(OutlinePen());
-        canvas.setBrush(WallColor());
+        QPainter frameCanvas(&frameBitmap_);
+        for (QPainter* painter : {&canvas, &frameCanvas}) {
+            PrepareCanvas(*painter);
+            painter->setPen(OutlinePen());
+            painter->setBrush(WallColor());
+        }
         // Cleared whole before any piece, so no strip of the bitmap is left undefined.
         FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), WallThreads(wallsBitmap_.height()),
-                       BackgroundColor().rgb());
-        canvas.setBrush(BackgroundColor());
+                       BackgroundColor().rgb(), &frameCanvas);
         const QRgb white = BackgroundColor().rgb();
         const int32_t n = state_.FieldCount;
         const int32_t floor = state_.Deep + 1;
-        for (int32_t x = 0; x < n; ++x)
-            for (int32_t y = 0; y < n; ++y) {
-                const Pixel topLeft = table_.Corner(x, y, floor);
-                const Pixel bottomRight = table_.Corner(x + 1, y + 1, floor);
-                PaintFace(canvas, wallsBitmap_, topLeft, bottomRight, white);
-            }
+        const std::array<std::pair<QPainter*, QImage*>, 2> targets = {
+            {{&canvas, &wallsBitmap_}, {&frameCanvas, &frameBitmap_}}};
+        for (const auto& [painter, bitmap] : targets) {
+            painter->setBrush(BackgroundColor());
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y) {
+                    const Pixel topLeft = table_.Corner(x, y, floor);
+                    const Pixel bottomRight = table_.Corner(x + 1, y + 1, floor);
+                    PaintFace(*painter, *bitmap, topLeft, bottomRight, white);
+                }
+        }
+        frameHoldsWalls_ = frameBitmap_.constBits();
     }
     state_.WallsValid = true;
     ++wallsRebuilds_;
@@ -238,10 +251,14 @@ void PitRenderer::RebuildStack()
     frame_.ReshapeLike(wallsBitmap_);
     outlined_ = false;
     underParts_ = QRegion();
-    if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
-        CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
-    else
-        CopyPixels(frameBitmap_, wallsBitmap_);
+    // The frame holds the walls just painted unless reshaping it took new pixels.
+    const uchar* held = std::exchange(frameHoldsWalls_, nullptr);
+    if (held == nullptr || held != frameBitmap_.constBits()) {
+        if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
+            CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
+        else
+            CopyPixels(frameBitmap_, wallsBitmap_);
+    }
     QPainter canvas(&frameBitmap_);
     PrepareCanvas(canvas);
     canvas.setPen(OutlinePen());

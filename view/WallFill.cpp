@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <numeric>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -344,8 +346,10 @@ void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Stretch& s
 // while it is in the cache: cleared first where asked, then each piece that reaches it in
 // their order, so each pixel ends as it would one piece after the other.
 void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, const std::vector<Stretch>& stretches,
-              const std::vector<int>& byFirstRow, const Colours& colours, int first, int last, std::optional<QRgb> clear)
+              const std::vector<int>& byFirstRow, const Colours& colours, int first, int last,
+              std::optional<QRgb> clear, const std::optional<ImageRows>& twin)
 {
+    const auto rowBytes = static_cast<std::size_t>(rows.Width()) * sizeof(QRgb);
     struct Reaching {
         int Piece = 0;
         std::size_t Stretch = 0;
@@ -360,6 +364,7 @@ void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, c
                               {*next, pieces[static_cast<std::size_t>(*next)].Stretches});
         if (clear)
             Fill(rows, y, 0, rows.Width(), *clear);
+        const bool touched = clear || !active.empty();
         bool ended = false;
         for (Reaching& reaching : active) {
             const PreparedPiece& piece = pieces[static_cast<std::size_t>(reaching.Piece)];
@@ -368,6 +373,9 @@ void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, c
             FillRow(rows, piece, stretches[reaching.Stretch], colours, y);
             ended = ended || piece.Last <= y;
         }
+        // The finished row, still in the cache, costs the twin only the writing.
+        if (twin && touched)
+            std::memcpy(twin->Row(y), rows.Row(y), rowBytes);
         if (ended)
             std::erase_if(active, [&](const Reaching& reaching) {
                 return pieces[static_cast<std::size_t>(reaching.Piece)].Last <= y;
@@ -398,7 +406,8 @@ std::vector<int> BandStarts(const std::vector<PreparedPiece>& run, const ImageRo
         int64_t pieces = 0;
         for (int y = 0; y < height; ++y) {
             pieces += reaching[static_cast<std::size_t>(y)];
-            work[static_cast<std::size_t>(y) + 1] = work[static_cast<std::size_t>(y)] + rows.Width() + PieceRow * pieces;
+            const auto row = static_cast<std::size_t>(y);
+            work[row + 1] = work[row] + rows.Width() + PieceRow * pieces;
         }
         for (int band = 1; band < bands; ++band) {
             const int64_t share = work.back() * band / bands;
@@ -458,8 +467,16 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
 }
 
 void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
-                    std::optional<QRgb> clear)
+                    std::optional<QRgb> clear, QPainter* twin)
 {
+    std::optional<ImageRows> twinRows;
+    if (twin != nullptr) {
+        // Rows of another size or kind could not take the rows' bytes.
+        const auto* image = dynamic_cast<const QImage*>(twin->device());
+        if (image == nullptr || image->size() != bitmap.size() || image->format() != bitmap.format())
+            throw std::invalid_argument("the walls' twin is not a bitmap like theirs");
+        twinRows = ImageRows::Behind(*twin);
+    }
     const ImageRows rows(bitmap);
     const Colours colours(canvas.brush().color().rgb());
     std::vector<PreparedPiece> run;
@@ -476,7 +493,7 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
         const std::vector<int> starts = BandStarts(run, rows, run.size() < 64 && !clear ? 1 : threads);
         // No two threads write the same row.
         const auto fillBand = [&](std::size_t band) {
-            FillBand(rows, run, stretches, byFirstRow, colours, starts[band], starts[band + 1] - 1, clear);
+            FillBand(rows, run, stretches, byFirstRow, colours, starts[band], starts[band + 1] - 1, clear, twinRows);
         };
         std::vector<std::thread> helpers;
         helpers.reserve(starts.size() - 2);
@@ -504,6 +521,8 @@ void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiec
         }
         fillRun();
         canvas.drawPolygon(piece.data(), static_cast<int>(piece.size()));
+        if (twin != nullptr)
+            twin->drawPolygon(piece.data(), static_cast<int>(piece.size()));
     }
     fillRun();
 }

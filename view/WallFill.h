@@ -30,9 +30,12 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
 // on: each run of them that the filler takes row by row, the rows shared out among as many
 // threads in bands of about equal work, since a resize of a large pit is to show within one
 // frame of a 60 Hz screen; the pieces it leaves drawn by Qt in between. With a colour to clear
-// with, every row is first filled with it, on the same threads, just before its pieces.
+// with, every row is first filled with it, on the same threads, just before its pieces. With
+// a twin, a painter on a bitmap of the same size and format with the same pen, brush and
+// canvas, that bitmap gets the same pixels wherever these are painted, each row as soon as it
+// is finished, which costs less than copying the whole picture after.
 void FillWallPieces(QPainter& canvas, QImage& bitmap, const std::vector<WallPiece>& pieces, int threads,
-                    std::optional<QRgb> clear = std::nullopt);
+                    std::optional<QRgb> clear = std::nullopt, QPainter* twin = nullptr);
 
 // PlainWalls with the pieces so filled: the walls the renderer shows, pixel for pixel.
 QImage FilledWalls(const PitShape& shape, qreal ratio, int threads = 1);
