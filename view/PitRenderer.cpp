@@ -8,22 +8,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace zanto {
 
 namespace {
-
-// Threads for the walls of a resize: two from 1024 rows of the picture on, where the machine
-// has the cores. The second halves the time for about the same CPU; more save little more
-// time and cost CPU of their own, and below that size a thread costs more than it saves.
-int WallThreads(int rows)
-{
-    const auto cores = std::thread::hardware_concurrency();
-    return rows >= 1024 && cores >= 2 ? 2 : 1;
-}
 
 bool SameShape(const QImage& a, const QImage& b)
 {
@@ -222,9 +212,10 @@ void PitRenderer::RebuildWalls()
             painter->setPen(OutlinePen());
             painter->setBrush(WallColor());
         }
-        // Cleared whole before any piece, so no strip of the bitmap is left undefined.
-        FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), WallThreads(wallsBitmap_.height()),
-                       BackgroundColor().rgb(), &frameCanvas);
+        // Cleared whole before any piece, so no strip of the bitmap is left undefined. On one
+        // thread: measured in the program, a second one started for a resize got a core only
+        // once the first had finished its band, which made the walls dearer and no sooner.
+        FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), 1, BackgroundColor().rgb(), &frameCanvas);
         const QRgb white = BackgroundColor().rgb();
         const int32_t n = state_.FieldCount;
         const int32_t floor = state_.Deep + 1;

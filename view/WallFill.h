@@ -28,8 +28,7 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside);
 
 // The pieces in their order, with the canvas's pen and brush, on the bitmap the canvas paints
 // on: each run of them that the filler takes row by row, the rows shared out among as many
-// threads in bands of about equal work, since a resize of a large pit is to show within one
-// frame of a 60 Hz screen; the pieces it leaves drawn by Qt in between. With a colour to clear
+// threads in bands of about equal work; the pieces it leaves drawn by Qt in between. With a colour to clear
 // with, every row is first filled with it, on the same threads, just before its pieces. With
 // a twin, a painter on a bitmap of the same size and format with the same pen, brush and
 // canvas, that bitmap gets the same pixels wherever these are painted, each row as soon as it
