@@ -10,20 +10,12 @@
 #include <array>
 #include <climits>
 #include <cstddef>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace zanto {
 
 namespace {
-
-// Threads for the walls of a resize: one per 512 rows of the picture, up to four, as far as
-// the machine has cores; below that a thread costs more than it saves.
-int WallThreads(int rows)
-{
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(rows / 512, std::min(cores, 4)), 1, 4);
-}
 
 bool SameShape(const QImage& a, const QImage& b)
 {
@@ -198,30 +190,43 @@ QImage PitRenderer::PlainFrame() const
     return PlainFrameOver(FilledWalls(PitShape::Of(state_), devicePixelRatio_), state_);
 }
 
-// The walls filled by the span filler, with the floor cells filled straight into the bitmap.
+// The walls filled by the span filler, with the floor cells filled straight into the bitmap;
+// the same pixels go into the frame as they are painted, since the stack is rebuilt on them
+// next, and a copy of the finished walls would read the whole picture back from memory.
 void PitRenderer::RebuildWalls()
 {
     walls_.Reshape(state_.BoardSize, devicePixelRatio_);
+    frameHoldsWalls_ = nullptr;
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(PitShape::Of(state_));
+        frame_.ReshapeLike(wallsBitmap_);
         QPainter canvas(&wallsBitmap_);
-        PrepareCanvas(canvas);
-        canvas.setPen(OutlinePen());
-        canvas.setBrush(WallColor());
-        // Cleared whole before any piece, so no strip of the bitmap is left undefined.
-        FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), WallThreads(wallsBitmap_.height()),
-                       BackgroundColor().rgb());
-        canvas.setBrush(BackgroundColor());
+        QPainter frameCanvas(&frameBitmap_);
+        for (QPainter* painter : {&canvas, &frameCanvas}) {
+            PrepareCanvas(*painter);
+            painter->setPen(OutlinePen());
+            painter->setBrush(WallColor());
+        }
+        // Cleared whole before any piece, so no strip of the bitmap is left undefined. On one
+        // thread: measured in the program, a second one started for a resize got a core only
+        // once the first had finished its band, which made the walls dearer and no sooner.
+        FillWallPieces(canvas, wallsBitmap_, AllWallPieces(table_), 1, BackgroundColor().rgb(), &frameCanvas);
         const QRgb white = BackgroundColor().rgb();
         const int32_t n = state_.FieldCount;
         const int32_t floor = state_.Deep + 1;
-        for (int32_t x = 0; x < n; ++x)
-            for (int32_t y = 0; y < n; ++y) {
-                const Pixel topLeft = table_.Corner(x, y, floor);
-                const Pixel bottomRight = table_.Corner(x + 1, y + 1, floor);
-                PaintFace(canvas, wallsBitmap_, topLeft, bottomRight, white);
-            }
+        const std::array<std::pair<QPainter*, QImage*>, 2> targets = {
+            {{&canvas, &wallsBitmap_}, {&frameCanvas, &frameBitmap_}}};
+        for (const auto& [painter, bitmap] : targets) {
+            painter->setBrush(BackgroundColor());
+            for (int32_t x = 0; x < n; ++x)
+                for (int32_t y = 0; y < n; ++y) {
+                    const Pixel topLeft = table_.Corner(x, y, floor);
+                    const Pixel bottomRight = table_.Corner(x + 1, y + 1, floor);
+                    PaintFace(*painter, *bitmap, topLeft, bottomRight, white);
+                }
+        }
+        frameHoldsWalls_ = frameBitmap_.constBits();
     }
     state_.WallsValid = true;
     ++wallsRebuilds_;
@@ -233,10 +238,14 @@ void PitRenderer::RebuildStack()
     frame_.ReshapeLike(wallsBitmap_);
     outlined_ = false;
     underParts_ = QRegion();
-    if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
-        CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
-    else
-        CopyPixels(frameBitmap_, wallsBitmap_);
+    // The frame holds the walls just painted unless reshaping it took new pixels.
+    const uchar* held = std::exchange(frameHoldsWalls_, nullptr);
+    if (held == nullptr || held != frameBitmap_.constBits()) {
+        if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
+            CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
+        else
+            CopyPixels(frameBitmap_, wallsBitmap_);
+    }
     QPainter canvas(&frameBitmap_);
     PrepareCanvas(canvas);
     canvas.setPen(OutlinePen());

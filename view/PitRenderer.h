@@ -124,6 +124,7 @@ private:
     int32_t frameLayer_ = 0;
     bool outlined_ = false;    // frameBitmap_ shows that outline, and under_ what it covers
     bool frameShown_ = false;  // the screen shows frameBitmap_ as it is
+    const uchar* frameHoldsWalls_ = nullptr; // the frame's pixels when the walls were painted into them too
     // The frame's pixels beneath the outline, row by row, rectangle after rectangle.
     QRegion underParts_;
     std::vector<QRgb> under_;

@@ -9,5 +9,5 @@
 #include "HiddenCubes.h"         // cubes nearer faces paint over (rules 1 and 4)
 #include "PixelCopies.h"         // bitmaps and rectangles copied
 #include "Stamps.h"              // outlines and faces Qt drew once (rules 2 and 3)
-#include "WallFill.h"            // the walls' pieces filled row by row, on threads (rule 5)
+#include "WallFill.h"            // the walls' pieces filled row by row (rule 5)
 #include "WallsAroundTopFaces.h" // the walls copied only where layer 0 leaves them seen

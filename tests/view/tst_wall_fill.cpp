@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace zanto;
 using namespace zanto::test;
 
@@ -67,8 +69,9 @@ private Q_SLOTS:
     void threadsPaintWhatOneThreadPaints_data() { Sizes(); }
 
     // The walls with the pieces shared out in bands of rows among threads, Qt's pieces in
-    // between, against the pieces painted one after the other on one thread: the same picture
-    // to the pixel, however many bands, also more bands than rows.
+    // between, against the pieces painted one after the other on one thread, every row of each
+    // worked out from its edges: the same picture to the pixel, however many bands, also more
+    // bands than rows, the rows that take fixed spans included.
     void threadsPaintWhatOneThreadPaints()
     {
         const Board board = FetchedBoard();
@@ -109,6 +112,46 @@ private Q_SLOTS:
         QVERIFY(cleared == oneByOne);
         // The floor over them, as the plain walls paint it.
         QVERIFY(FilledWalls(shape, ratio, 3) == FilledWalls(shape, ratio));
+    }
+
+    void twinGetsTheSamePixels_data() { Sizes(); }
+
+    // A twin painted along with the walls, cleared over a colour of its own, holds the walls
+    // to the pixel, Qt's pieces between the runs included, on one thread and on several.
+    void twinGetsTheSamePixels()
+    {
+        const Board board = FetchedBoard();
+        PitFixture pit(board.FieldCount, board.Deep, board.Side, board.Side);
+        const std::vector<WallPiece> pieces = AllWallPieces(PitShape::Of(pit.state));
+        for (const int threads : {1, 3}) {
+            QImage walls = NewBitmap(board.Side, board.Ratio);
+            QImage twin = NewBitmap(board.Side, board.Ratio);
+            walls.fill(Qt::darkRed);
+            twin.fill(Qt::darkGreen);
+            {
+                QPainter canvas(&walls);
+                QPainter twinCanvas(&twin);
+                for (QPainter* painter : {&canvas, &twinCanvas}) {
+                    PrepareCanvas(*painter);
+                    painter->setPen(OutlinePen());
+                    painter->setBrush(WallColor());
+                }
+                FillWallPieces(canvas, walls, pieces, threads, BackgroundColor().rgb(), &twinCanvas);
+            }
+            QVERIFY2(twin == walls, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+        }
+    }
+
+    // A twin of another size could not take the walls' rows.
+    void twinOfAnotherSizeIsRefused()
+    {
+        QImage walls = NewBitmap(100, 1.0);
+        QImage twin = NewBitmap(99, 1.0);
+        QPainter canvas(&walls);
+        QPainter twinCanvas(&twin);
+        const std::vector<WallPiece> pieces = {{QPoint(0, 0), QPoint(90, 0), QPoint(70, 20), QPoint(20, 20)}};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 FillWallPieces(canvas, walls, pieces, 1, std::nullopt, &twinCanvas));
     }
 
     void fillerPaintsAtTheMeasuredRatios_data()
