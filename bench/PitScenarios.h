@@ -490,6 +490,9 @@ inline bool RegisterPitBenchmark(const std::string& prefix, std::size_t index)
         for (int64_t ratio : {100, 150, 200})
             for (int64_t side : {990, 1496, 2156})
                 bench->Args({side, ratio, board});
+    // The walls' filler may run on threads: the CPU column counts them all, the time column
+    // is the wall clock's.
+    bench->MeasureProcessCPUTime();
     bench->Unit(benchmark::kMicrosecond);
     return true;
 }
