@@ -167,8 +167,18 @@ play_key() {
     [ -z "$(told_lines)" ] || miss "$what: the piece did not change, yet told: $(said_bar)"
     return 0
   fi
-  pattern="^$(literal "$expected") $fall_re\.$"
-  [ $(( $(now_ms) - news_at )) -lt 1700 ] && pattern="^($(literal "$expected")|Neu $(literal "$(cut -f1 <<<"$planned")")) $fall_re\.$"
+  pattern="$(literal "$expected") $fall_re\."
+  [ $(( $(now_ms) - news_at )) -lt 1700 ] && pattern="($(literal "$expected")|Neu $(literal "$(cut -f1 <<<"$planned")")) $fall_re\."
+  # A key right after news that was more than a position carries that news along, so that a
+  # reader that drops the first of two quick focus events still tells it: where the reader
+  # had already spoken it, it comes again in front.
+  local before
+  before=$(told_lines | tail -n1)
+  if [ -n "$before" ] && ! grep -Eq "^([A-E][1-5] ?)+ $fall_re\.$|^Klotz " <<<"$before"; then
+    pattern="^($(literal "$before") )?$pattern$"
+  else
+    pattern="^$pattern$"
+  fi
   cells=$(cut -f1 <<<"$planned")
   quick "$what" "$pattern" key "$k" || lost "$what: not /$pattern/; said: $(said_bar)" || return 1
   check_fall "$what" "$(fall_of "$(grep -E "$pattern" <<<"$last_said" | tail -n1)")"
