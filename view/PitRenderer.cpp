@@ -78,7 +78,7 @@ void PitRenderer::RedrawPit()
     QRegion changed;
     bool wholeFrame = !frameShown_;
     if (wallsRebuilt || !SameShape(frameBitmap_, wallsBitmap_)) {
-        RebuildStack();
+        RebuildStack(wallsRebuilt);
         StackSettled();
         wholeFrame = true;
     } else if (!state_.StackValid || !outlined_ || frameCells_ != state_.PieceOverlay
@@ -128,13 +128,7 @@ QRegion PitRenderer::TakeOutlineAway()
 {
     if (!outlined_)
         return QRegion();
-    const QRgb* from = under_.data();
-    const ImageRows rows(frameBitmap_); // once: scanLine would check for sharing at every row
-    for (const QRect& part : underParts_)
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::copy_n(from, part.width(), rows.Row(y) + part.left());
-            from += part.width();
-        }
+    PutUnderBack(ImageRows(frameBitmap_)); // rows taken once: scanLine checks for sharing at each
     outlined_ = false;
     return underParts_;
 }
@@ -176,13 +170,18 @@ QImage PitRenderer::StackBitmap() const
     QImage stack = frameBitmap_.copy();
     if (!outlined_)
         return stack;
+    PutUnderBack(ImageRows(stack));
+    return stack;
+}
+
+void PitRenderer::PutUnderBack(const ImageRows& rows) const
+{
     const QRgb* from = under_.data();
     for (const QRect& part : underParts_)
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            std::copy_n(from, part.width(), reinterpret_cast<QRgb*>(stack.scanLine(y)) + part.left());
+            std::copy_n(from, part.width(), rows.Row(y) + part.left());
             from += part.width();
         }
-    return stack;
 }
 
 QImage PitRenderer::PlainFrame() const
@@ -196,7 +195,6 @@ QImage PitRenderer::PlainFrame() const
 void PitRenderer::RebuildWalls()
 {
     walls_.Reshape(state_.BoardSize, devicePixelRatio_);
-    frameHoldsWalls_ = nullptr;
     // An empty square has no pixels, and Qt refuses to paint on a null image.
     if (!wallsBitmap_.isNull()) {
         table_.Update(PitShape::Of(state_));
@@ -226,21 +224,18 @@ void PitRenderer::RebuildWalls()
                     PaintFace(*painter, *bitmap, topLeft, bottomRight, white);
                 }
         }
-        frameHoldsWalls_ = frameBitmap_.constBits();
     }
     state_.WallsValid = true;
     ++wallsRebuilds_;
 }
 
 // The plain stack order, leaving out the cubes that nearer faces paint over.
-void PitRenderer::RebuildStack()
+void PitRenderer::RebuildStack(bool frameHoldsWalls)
 {
-    frame_.ReshapeLike(wallsBitmap_);
     outlined_ = false;
     underParts_ = QRegion();
-    // The frame holds the walls just painted unless reshaping it took new pixels.
-    const uchar* held = std::exchange(frameHoldsWalls_, nullptr);
-    if (held == nullptr || held != frameBitmap_.constBits()) {
+    if (!frameHoldsWalls) {
+        frame_.ReshapeLike(wallsBitmap_);
         if (TopFacesCoverTheirWalls(wallsBitmap_.devicePixelRatio()))
             CopyWallsAroundTopFaces(frameBitmap_, wallsBitmap_, table_, state_.Pit[0]);
         else

@@ -19,6 +19,8 @@ class QPainter;
 
 namespace zanto {
 
+class ImageRows;
+
 // Where the finished picture goes: the main window's paint box. Called synchronously.
 // changed is the part of the frame, in its own pixels, that differs from the frame shown
 // last, as the rectangles of the cubes and the outline's bands that changed rather than one
@@ -87,9 +89,13 @@ private:
     // The piece's outline over the frame, every cube of it whole, what it covers kept aside
     // first; gives where it may have changed.
     QRegion PaintOutline();
+    // Writes the pixels kept under the outline back into the rows given.
+    void PutUnderBack(const ImageRows& rows) const;
+    // The walls, painted into the frame as well.
     void RebuildWalls();
-    // The walls and the settled cubes, in the frame.
-    void RebuildStack();
+    // The walls and the settled cubes, in the frame; the walls are copied in unless the frame
+    // holds them already, just painted by RebuildWalls.
+    void RebuildStack(bool frameHoldsWalls = false);
     QRect UpdateStack();
     void PaintSettledCube(QPainter& canvas, QImage& bitmap, const CellLayer& cells, int32_t x, int32_t y,
                           int32_t layer, QRgb inside);
@@ -124,7 +130,6 @@ private:
     int32_t frameLayer_ = 0;
     bool outlined_ = false;    // frameBitmap_ shows that outline, and under_ what it covers
     bool frameShown_ = false;  // the screen shows frameBitmap_ as it is
-    const uchar* frameHoldsWalls_ = nullptr; // the frame's pixels when the walls were painted into them too
     // The frame's pixels beneath the outline, row by row, rectangle after rectangle.
     QRegion underParts_;
     std::vector<QRgb> under_;
