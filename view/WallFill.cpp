@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <numeric>
 #include <stdexcept>
 #include <system_error>
@@ -72,24 +71,6 @@ std::array<int, 2> RowsWhere(qreal low, qreal high, After after, Before before)
     while (!before(last + 0.5))
         --last;
     return {first, last};
-}
-
-// Columns first .. last - 1 of row y, cut at the row's ends. The C library's 32-bit wmemset
-// picks the widest stores the processor has, where the compiler's own loop takes 16 bytes at a
-// time; a pen's few pixels are cheaper set one by one than by a call.
-void Fill(const ImageRows& rows, int y, int first, int last, QRgb color)
-{
-    static_assert(sizeof(wchar_t) == sizeof(QRgb));
-    first = std::max(first, 0);
-    last = std::min(last, rows.Width());
-    if (last - first <= 4) {
-        QRgb* row = rows.Row(y);
-        for (int x = first; x < last; ++x)
-            row[x] = color;
-    } else {
-        std::wmemset(reinterpret_cast<wchar_t*>(rows.Row(y) + first), static_cast<wchar_t>(color),
-                     static_cast<std::size_t>(last - first));
-    }
 }
 
 bool Slanted(const Point& a, const Point& b)
@@ -333,12 +314,12 @@ void FillRow(const ImageRows& rows, const PreparedPiece& piece, const Stretch& s
     if (stretch.Steady) {
         for (int i = 0; i < stretch.SpanCount; ++i) {
             const FixedSpan& span = stretch.Spans[static_cast<std::size_t>(i)];
-            Fill(rows, y, span.First, span.Last, span.Outline ? colours.Outline : colours.Inside);
+            rows.Fill(y, span.First, span.Last, span.Outline ? colours.Outline : colours.Inside);
         }
         return;
     }
     Spans(piece, stretch, y, [&](int first, int last, bool outline) {
-        Fill(rows, y, first, last, outline ? colours.Outline : colours.Inside);
+        rows.Fill(y, first, last, outline ? colours.Outline : colours.Inside);
     });
 }
 
@@ -363,7 +344,7 @@ void FillBand(const ImageRows& rows, const std::vector<PreparedPiece>& pieces, c
                                                [](int index, const Reaching& piece) { return index < piece.Piece; }),
                               {*next, pieces[static_cast<std::size_t>(*next)].Stretches});
         if (clear)
-            Fill(rows, y, 0, rows.Width(), *clear);
+            rows.Fill(y, 0, rows.Width(), *clear);
         const bool touched = clear || !active.empty();
         bool ended = false;
         for (Reaching& reaching : active) {
@@ -460,7 +441,7 @@ bool FillWallPiece(QImage& bitmap, const WallPiece& piece, QRgb inside)
             ++stretch;
         // Every row from the edges, none from a stretch's fixed spans.
         Spans(*prepared, stretches[stretch], y, [&](int first, int last, bool outline) {
-            Fill(rows, y, first, last, outline ? colours.Outline : colours.Inside);
+            rows.Fill(y, first, last, outline ? colours.Outline : colours.Inside);
         });
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <optional>
 
 class QPainter;
@@ -32,14 +33,21 @@ public:
     QRgb* Row(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<std::size_t>(y) * line_); }
 
     // Columns first .. last - 1 of row y, which must be one of the image's, set to the colour;
-    // what lies beyond the left or right edge is cut off.
+    // what lies beyond the left or right edge is cut off. The C library's 32-bit wmemset picks
+    // the widest stores the processor has, where the compiler's own loop takes 16 bytes at a
+    // time; a pen's few pixels are cheaper set one by one than by a call.
     void Fill(int y, int first, int last, QRgb color) const
     {
+        static_assert(sizeof(wchar_t) == sizeof(QRgb));
         first = std::max(first, 0);
         last = std::min(last, width_);
-        if (first < last) {
-            QRgb* row = Row(y);
-            std::fill(row + first, row + last, color);
+        QRgb* row = Row(y);
+        if (last - first <= 4) {
+            for (int x = first; x < last; ++x)
+                row[x] = color;
+        } else {
+            std::wmemset(reinterpret_cast<wchar_t*>(row + first), static_cast<wchar_t>(color),
+                         static_cast<std::size_t>(last - first));
         }
     }
 
